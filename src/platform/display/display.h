@@ -1,0 +1,82 @@
+#pragma once
+// The window-and-screen calls the program makes (the USER side): the desktop
+// window, device contexts on the screen and on windows, the foreground window,
+// topmost placement and colour-key see-through windows.
+//
+// Behind them sits one display backend: the X server (platform/x11), or a test
+// desktop, a bitmap that stands for the screen. TARNVEL_DISPLAY=x11|test picks
+// one; without it the X server is used when DISPLAY is set. Tests may install
+// a backend of their own with SetDisplayBackend.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gdi/gdi.h"
+
+namespace display {
+
+// A window handle: the X window id on X11, 0 for none.
+struct HWND {
+    uint32_t value = 0;
+    constexpr HWND() = default;
+    constexpr explicit HWND(uint32_t v) : value(v) {}
+    constexpr explicit operator bool() const { return value != 0; }
+    friend constexpr bool operator==(HWND a, HWND b) { return a.value == b.value; }
+    friend constexpr bool operator!=(HWND a, HWND b) { return a.value != b.value; }
+};
+
+#pragma pack(push, 1)
+struct RECT {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+#pragma pack(pop)
+
+constexpr int GWL_EXSTYLE = -20;
+constexpr int32_t WS_EX_LAYERED = 0x00080000;
+constexpr uint32_t LWA_COLORKEY = 1;
+constexpr uint32_t LWA_ALPHA = 2;
+const HWND HWND_TOPMOST{0xFFFFFFFFu};  // -1
+constexpr uint32_t SWP_NOSIZE = 0x1;
+constexpr uint32_t SWP_NOMOVE = 0x2;
+constexpr uint32_t SWP_NOACTIVATE = 0x10;
+constexpr uint32_t SWP_SHOWWINDOW = 0x40;
+
+// What a display backend offers. Failures return 0 / false, never throw.
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+    virtual std::string Name() const = 0;
+    virtual HWND DesktopWindow() = 0;
+    // The surface of a window: its client area, or the whole window with its
+    // frame (origin at the outer top-left corner). For the desktop, the screen.
+    virtual std::shared_ptr<gdi::DisplaySurface> Surface(HWND window, bool clientArea) = 0;
+    virtual HWND ForegroundWindow() = 0;
+    virtual bool WindowRect(HWND window, RECT& out) = 0;
+    virtual bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width,
+                              int32_t height, uint32_t flags) = 0;
+    virtual int32_t GetWindowLong(HWND window, int index) = 0;
+    virtual int32_t SetWindowLong(HWND window, int index, int32_t value) = 0;
+    virtual bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) = 0;
+};
+
+// The backend in use, created on first use; null when no display can be had.
+DisplayBackend* Backend();
+// Replaces the backend (tests); returns the previous one.
+std::unique_ptr<DisplayBackend> SetDisplayBackend(std::unique_ptr<DisplayBackend> backend);
+// Why no backend could be made, for a clear message at start-up.
+std::string BackendError();
+
+HWND GetDesktopWindow();
+gdi::HDC GetDC(HWND window);        // client area
+gdi::HDC GetWindowDC(HWND window);  // whole window
+int32_t ReleaseDC(HWND window, gdi::HDC dc);
+HWND GetForegroundWindow();
+bool GetWindowRect(HWND window, RECT* rect);
+bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
+                  uint32_t flags);
+int32_t GetWindowLongA(HWND window, int index);
+int32_t SetWindowLongA(HWND window, int index, int32_t value);
+bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags);
+
+}  // namespace display
