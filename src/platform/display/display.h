@@ -9,6 +9,7 @@
 // a backend of their own with SetDisplayBackend.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,12 @@ DisplayBackend* Backend();
 std::unique_ptr<DisplayBackend> SetDisplayBackend(std::unique_ptr<DisplayBackend> backend);
 // Why no backend could be made, for a clear message at start-up.
 std::string BackendError();
+
+// Lets the program's own windows finish painting before the screen is read
+// (a menu that has just closed must leave no trace). The runtime installs it;
+// the backend calls it before and, while it waits, during a desktop copy.
+void SetPaintPump(std::function<void()> pump);
+void RunPaintPump();
 
 HWND GetDesktopWindow();
 gdi::HDC GetDC(HWND window);        // client area
