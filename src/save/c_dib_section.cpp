@@ -1,0 +1,139 @@
+#include "save/c_dib_section.h"
+
+#include "display/display.h"
+#include "numbers/numbers.h"
+
+namespace tarnvel {
+namespace {
+
+// The desktop's device context, released when the scope ends.
+class DesktopDC {
+public:
+    DesktopDC() : window_(display::GetDesktopWindow()), dc_(display::GetDC(window_)) {}
+    DesktopDC(const DesktopDC&) = delete;
+    DesktopDC& operator=(const DesktopDC&) = delete;
+    ~DesktopDC() { Release(); }
+    gdi::HDC Get() const { return dc_; }
+    void Release() {
+        if (dc_) display::ReleaseDC(window_, dc_);
+        dc_ = gdi::HDC();
+    }
+
+private:
+    display::HWND window_;
+    gdi::HDC dc_;
+};
+
+// A memory device context holding one selected bitmap; on every way out the
+// displaced bitmap goes back and the context is deleted.
+class MemoryDCWithBitmap {
+public:
+    explicit MemoryDCWithBitmap(gdi::HDC reference) : dc_(gdi::CreateCompatibleDC(reference)) {}
+    MemoryDCWithBitmap(const MemoryDCWithBitmap&) = delete;
+    MemoryDCWithBitmap& operator=(const MemoryDCWithBitmap&) = delete;
+    ~MemoryDCWithBitmap() {
+        if (displaced_) gdi::SelectObject(dc_, displaced_);
+        if (dc_) gdi::DeleteDC(dc_);
+    }
+    gdi::HDC Get() const { return dc_; }
+    bool Select(gdi::HBITMAP bitmap) {
+        displaced_ = gdi::SelectObject(dc_, bitmap);
+        return static_cast<bool>(displaced_);
+    }
+
+private:
+    gdi::HDC dc_;
+    gdi::HGDIOBJ displaced_;
+};
+
+}  // namespace
+
+cDIBSection::~cDIBSection() { ClearUp(); }
+
+bool cDIBSection::CreateDIB(gdi::HDC lhDC, int32_t lWidth, int32_t lHeight, gdi::HBITMAP& hDib) {
+    header_.biSize = sizeof(gdi::BITMAPINFOHEADER);
+    header_.biWidth = lWidth;
+    header_.biHeight = lHeight;  // positive: rows bottom-up
+    header_.biPlanes = 1;
+    header_.biBitCount = 24;
+    header_.biCompression = gdi::BI_RGB;
+    header_.biXPelsPerMeter = 0;
+    header_.biYPelsPerMeter = 0;
+    header_.biClrUsed = 0;
+    header_.biClrImportant = 0;
+    header_.biSizeImage = static_cast<uint32_t>(platform::CheckedMultiply(BytesPerScanLine(), lHeight));
+
+    void* bits = nullptr;
+    hDib = gdi::CreateDIBSection(lhDC, &header_, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = hDib ? static_cast<uint8_t*>(bits) : nullptr;
+    return static_cast<bool>(hDib);
+}
+
+void cDIBSection::CreateFromPicture(const ole::PictureRef& picThis) { CreateFromPicture(picThis.get()); }
+
+void cDIBSection::CreateFromPicture(ole::IPictureDisp* picThis) {
+    const gdi::HBITMAP picture = picThis ? picThis->Handle() : gdi::HBITMAP();
+    gdi::BITMAP description{};
+    gdi::GetObjectA(picture, sizeof description, &description);
+    if (!Create(description.bmWidth, description.bmHeight)) return;
+
+    DesktopDC desktop;
+    if (!desktop.Get()) return;
+    MemoryDCWithBitmap source(desktop.Get());
+    desktop.Release();
+    if (!source.Get() || !source.Select(picture)) return;
+    LoadPictureBlt(source.Get(), 0, 0, -1, -1, gdi::SRCCOPY);
+}
+
+bool cDIBSection::Create(int32_t lWidth, int32_t lHeight) {
+    ClearUp();
+    memoryDC_ = gdi::CreateCompatibleDC(gdi::HDC());
+    if (!memoryDC_) return false;
+    bool made = false;
+    try {
+        made = CreateDIB(memoryDC_, lWidth, lHeight, dib_);
+    } catch (...) {
+        // An overflowing size raises; the instance stays Empty all the same.
+        gdi::DeleteDC(memoryDC_);
+        memoryDC_ = gdi::HDC();
+        throw;
+    }
+    if (made) {
+        displacedBitmap_ = gdi::HBITMAP(gdi::SelectObject(memoryDC_, dib_).value);
+        if (displacedBitmap_) return true;
+        gdi::DeleteObject(dib_);
+    }
+    gdi::DeleteDC(memoryDC_);
+    memoryDC_ = gdi::HDC();
+    dib_ = gdi::HBITMAP();
+    bits_ = nullptr;
+    return false;
+}
+
+int32_t cDIBSection::BytesPerScanLine() const {
+    // 3 bytes a pixel, rounded up to whole 32-bit words; raises Overflow rather than wrap.
+    return platform::CheckedAdd(platform::CheckedMultiply(header_.biWidth, 3), 3) & ~3;
+}
+
+void cDIBSection::LoadPictureBlt(gdi::HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth,
+                                 int32_t lSrcHeight, uint32_t eRop) {
+    if (lSrcWidth < 0) lSrcWidth = header_.biWidth;
+    if (lSrcHeight < 0) lSrcHeight = header_.biHeight;
+    gdi::BitBlt(memoryDC_, 0, 0, lSrcWidth, lSrcHeight, lhDC, lSrcLeft, lSrcTop, eRop);
+}
+
+void cDIBSection::ClearUp() {
+    if (memoryDC_) {
+        if (dib_) {
+            gdi::SelectObject(memoryDC_, displacedBitmap_);
+            gdi::DeleteObject(dib_);
+        }
+        gdi::DeleteDC(memoryDC_);
+    }
+    memoryDC_ = gdi::HDC();
+    dib_ = gdi::HBITMAP();
+    displacedBitmap_ = gdi::HBITMAP();
+    bits_ = nullptr;
+}
+
+}  // namespace tarnvel
