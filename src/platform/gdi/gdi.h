@@ -58,6 +58,7 @@ constexpr int32_t RC_PALETTE = 0x100;
 constexpr uint32_t DIB_RGB_COLORS = 0;
 constexpr uint32_t BI_RGB = 0;
 constexpr int OBJ_BITMAP = 7;
+constexpr uint32_t GDI_ERROR = 0xFFFFFFFFu;  // RealizePalette on a bad dc
 
 // ---- records ----------------------------------------------------------------
 
@@ -151,7 +152,8 @@ HDC CreateDisplayDC(std::shared_ptr<DisplaySurface> surface);
 
 HDC CreateCompatibleDC(HDC reference);  // 0: compatible with the screen (true colour)
 bool DeleteDC(HDC dc);
-HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height);  // the dc's own format, black
+// In the dc's own format (a memory dc holding only its stock bitmap: true colour), black.
+HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height);
 HBITMAP CreateBitmapOfFormat(PixelFormat format, int32_t width, int32_t height);  // black (index 0)
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // returns what it displaced; 0 on failure
 bool DeleteObject(HGDIOBJ object);              // refused while selected into a dc
@@ -168,7 +170,10 @@ bool BitBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, HDC s
 // How StretchBlt resamples: the nearest source pixel (exact for copies and
 // mirrors), or smooth (area averaging when shrinking, a smooth filter when growing).
 enum class StretchMode { Nearest, Smooth };
-// Negative source extents read the source backwards (mirror), as in the runtime's PaintPicture.
+// Negative source extents read the source backwards (mirror), as in the runtime's PaintPicture:
+// source (x2, y2, -w, h) reads columns x2 - 1 down to x2 - w. A negative destination
+// extent mirrors too. Extents beyond kMaxStretchExtent are refused (false).
+constexpr int32_t kMaxStretchExtent = 16384;
 bool StretchBlt(HDC dest, int32_t x, int32_t y, int32_t width, int32_t height, HDC source, int32_t sourceX,
                 int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop,
                 StretchMode mode = StretchMode::Nearest);
@@ -186,7 +191,18 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFOHEADER* header, uint32_t usage,
 
 HBITMAP GetSelectedBitmap(HDC dc);          // 0 for display contexts
 HPALETTE GetSelectedPalette(HDC dc);
-bool GetBitmapPixels(HBITMAP bitmap, PixelBuffer& out);  // direct access to the bitmap's memory
+// Direct access to the bitmap's memory for writing: gives the bitmap memory of its
+// own first (copy-on-write). The view is valid until the next gdi call on this
+// bitmap or on one that shares its memory: take it anew before each write.
+// False for a bad handle, the stock bitmap, or when the copy cannot be allocated.
+bool GetBitmapPixels(HBITMAP bitmap, PixelBuffer& out);
+// The same view for reading only: no copy is made, so never write through it.
+bool GetBitmapPixelsForReading(HBITMAP bitmap, PixelBuffer& out);
+// A new bitmap with the same pixels, format and colour table, sharing the
+// memory until either side is written. 0 on failure. (DIB sections are copied at once.)
+HBITMAP DuplicateBitmap(HBITMAP source);
+// Replaces the first count entries of an Indexed8 bitmap's colour table.
+bool SetBitmapColourTable(HBITMAP bitmap, const PALETTEENTRY* colours, uint32_t count);
 bool GetBitmapPalette(HPALETTE palette, PALETTEENTRY out[256], uint32_t& count);
 bool IsDisplayDC(HDC dc);
 

@@ -29,6 +29,7 @@ struct GUID {
     uint8_t data4[8];
     friend bool operator==(const GUID& a, const GUID& b);
 };
+extern const GUID IID_IUnknown;     // {00000000-0000-0000-C000-000000000046}
 extern const GUID IID_IDispatch;    // {00020400-0000-0000-C000-000000000046}
 extern const GUID IID_IPictureDisp; // {7BF80981-BF32-101A-8BBB-00AA00300CAB}
 
@@ -37,6 +38,7 @@ constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
 
 class IPictureDisp {
 public:

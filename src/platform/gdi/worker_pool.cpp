@@ -1,0 +1,118 @@
+#include "gdi/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gdi::detail {
+namespace {
+
+// One job at a time. Workers that wake late may still hold it after the
+// caller has returned; they find no index left and never touch the task.
+struct Job {
+    const std::function<void(int32_t)>* task = nullptr;
+    int32_t count = 0;
+    std::atomic<int32_t> next{0};
+    int32_t unfinished = 0;  // indices not yet done, under the pool's mutex
+};
+
+class WorkerPool {
+public:
+    WorkerPool() {
+        const int32_t hardware = int32_t(std::thread::hardware_concurrency());
+        const int32_t wanted = std::clamp(hardware - 1, 0, 15);
+        for (int32_t i = 0; i < wanted; ++i) {
+            try {
+                threads_.emplace_back([this] { Serve(); });
+            } catch (...) {
+                break;  // fewer threads is fine
+            }
+        }
+    }
+
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    int32_t Workers() const { return int32_t(threads_.size()) + 1; }
+
+    void Run(int32_t count, const std::function<void(int32_t)>& task) {
+        std::lock_guard<std::mutex> oneJob(runMutex_);
+        auto job = std::make_shared<Job>();
+        job->task = &task;
+        job->count = count;
+        job->unfinished = count;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = job;
+            ++generation_;
+        }
+        wake_.notify_all();
+        Work(*job);
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Only the claimed indices are waited for, not workers still waking up.
+        done_.wait(lock, [&] { return job->unfinished == 0; });
+        job_.reset();
+    }
+
+private:
+    void Work(Job& job) {
+        for (;;) {
+            const int32_t index = job.next.fetch_add(1);
+            if (index >= job.count) return;
+            (*job.task)(index);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--job.unfinished == 0) done_.notify_all();
+        }
+    }
+
+    void Serve() {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || (job_ && generation_ != seen); });
+            if (stopping_) return;
+            seen = generation_;
+            const std::shared_ptr<Job> job = job_;
+            lock.unlock();
+            Work(*job);
+            lock.lock();
+        }
+    }
+
+    std::mutex runMutex_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::shared_ptr<Job> job_;
+    uint64_t generation_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+WorkerPool& Pool() {
+    static WorkerPool pool;
+    return pool;
+}
+
+}  // namespace
+
+int32_t AvailableWorkers() { return Pool().Workers(); }
+
+void RunInParallel(int32_t count, const std::function<void(int32_t)>& task) {
+    if (count <= 1) {
+        for (int32_t i = 0; i < count; ++i) task(i);
+        return;
+    }
+    Pool().Run(count, task);
+}
+
+}  // namespace gdi::detail

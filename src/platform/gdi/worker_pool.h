@@ -1,0 +1,17 @@
+#pragma once
+// A few threads kept for the layer's large pixel jobs (resampling a frame),
+// so that a job does not pay for starting threads each time.
+
+#include <cstdint>
+#include <functional>
+
+namespace gdi::detail {
+
+// The number of bands a job may be split into: the pool's threads plus the caller.
+int32_t AvailableWorkers();
+
+// Runs task(index) for every index in [0, count) on the pool and the calling
+// thread, and returns when all have finished. Tasks must not throw.
+void RunInParallel(int32_t count, const std::function<void(int32_t)>& task);
+
+}  // namespace gdi::detail
