@@ -59,6 +59,14 @@ public:
     virtual int32_t GetWindowLong(HWND window, int index) = 0;
     virtual int32_t SetWindowLong(HWND window, int index, int32_t value) = 0;
     virtual bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) = 0;
+    // Makes the pixels of the window's colour key see-through to the eye and
+    // the mouse, from the window's client area as it has just been rendered.
+    // False when the window has no colour key or the display cannot shape windows.
+    virtual bool ApplyColourKeyShape(HWND window, const gdi::PixelBuffer& renderedPixels) {
+        (void)window;
+        (void)renderedPixels;
+        return false;
+    }
 };
 
 // The backend in use, created on first use; null when no display can be had.
@@ -67,6 +75,8 @@ DisplayBackend* Backend();
 std::unique_ptr<DisplayBackend> SetDisplayBackend(std::unique_ptr<DisplayBackend> backend);
 // Why no backend could be made, for a clear message at start-up.
 std::string BackendError();
+// Forgets the backend; the next call chooses one again from the environment (tests).
+void ResetDisplayBackend();
 
 // Lets the program's own windows finish painting before the screen is read
 // (a menu that has just closed must leave no trace). The runtime installs it;
@@ -85,5 +95,9 @@ bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t w
 int32_t GetWindowLongA(HWND window, int index);
 int32_t SetWindowLongA(HWND window, int index, int32_t value);
 bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags);
+
+// The runtime calls this with a layered window's rendered client area each time
+// it repaints at a new size; false means the window stays opaque.
+bool ApplyColourKeyShape(HWND window, const gdi::PixelBuffer& renderedPixels);
 
 }  // namespace display

@@ -1,0 +1,22 @@
+#pragma once
+// Module1's region copy: a rectangle of a window's surface (the screen, for
+// the desktop window) into a new bitmap in the display's format, with the
+// system palette on 256-colour displays, handed back as a picture object.
+
+#include <cstdint>
+
+#include "display/display.h"
+#include "gdi/gdi.h"
+#include "ole/picture.h"
+
+namespace tarnvel {
+
+// clientArea non-zero: the window's client area (GetDC); zero: the whole
+// window, frame included (GetWindowDC). The picture owns the bitmap and palette.
+ole::PictureRef GrabWindowRegion(display::HWND window, int16_t clientArea, int32_t left, int32_t top, int32_t width,
+                                 int32_t height);
+
+// Wraps the bitmap (and its palette, or 0) as a picture that owns both; empty when that fails.
+ole::PictureRef WrapBitmapAsPicture(gdi::HBITMAP bitmap, gdi::HPALETTE palette);
+
+}  // namespace tarnvel

@@ -1,0 +1,180 @@
+#include "display/display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "display/test_desktop.h"
+#include "x11/x11_backend.h"
+
+namespace display {
+namespace {
+
+struct BackendState {
+    std::unique_ptr<DisplayBackend> backend;
+    bool attempted = false;
+    std::string error;
+    // Device contexts handed out by GetDC / GetWindowDC, with the window each belongs to.
+    std::map<uint32_t, uint32_t> windowOfDc;
+};
+
+BackendState& State() {
+    static BackendState state;
+    return state;
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// TARNVEL_TEST_DESKTOP=WIDTHxHEIGHT, or WIDTHxHEIGHTx8 for a 256-colour palette display.
+std::unique_ptr<DisplayBackend> MakeTestDesktop(std::string& error) {
+    int width = 1024, height = 768, depth = 32;
+    const std::string size = Environment("TARNVEL_TEST_DESKTOP");
+    if (!size.empty()) {
+        const int fields = std::sscanf(size.c_str(), "%dx%dx%d", &width, &height, &depth);
+        if (fields < 2 || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+            (depth != 8 && depth != 24 && depth != 32)) {
+            error = "TARNVEL_TEST_DESKTOP=" + size + " is not WIDTHxHEIGHT or WIDTHxHEIGHTx8";
+            return nullptr;
+        }
+    }
+    return std::make_unique<TestDesktop>(width, height,
+                                         depth == 8 ? gdi::PixelFormat::Indexed8 : gdi::PixelFormat::Bgrx32);
+}
+
+std::unique_ptr<DisplayBackend> MakeX11(std::string& error) {
+    x11::BackendOptions options;
+    options.paintPump = [] { RunPaintPump(); };
+    std::string failure;
+    auto backend = x11::X11Backend::Create(options, failure);
+    if (!backend) error = "no display: " + failure + " (run under an X server, e.g. xvfb-run)";
+    return backend;
+}
+
+std::unique_ptr<DisplayBackend> MakeBackend(std::string& error) {
+    const std::string choice = Environment("TARNVEL_DISPLAY");
+    if (choice == "test") return MakeTestDesktop(error);
+    if (choice == "x11") return MakeX11(error);
+    if (!choice.empty()) {
+        error = "TARNVEL_DISPLAY=" + choice + " is not one of x11, test";
+        return nullptr;
+    }
+    if (Environment("DISPLAY").empty()) {
+        error = "no display: DISPLAY is not set (run under an X server, e.g. xvfb-run)";
+        return nullptr;
+    }
+    return MakeX11(error);
+}
+
+std::function<void()>& PaintPump() {
+    static std::function<void()> pump;
+    return pump;
+}
+
+gdi::HDC TakeDC(HWND window, bool clientArea) {
+    DisplayBackend* backend = Backend();
+    if (!backend) return gdi::HDC();
+    auto surface = backend->Surface(window, clientArea);
+    if (!surface) return gdi::HDC();
+    const gdi::HDC dc = gdi::CreateDisplayDC(std::move(surface));
+    if (dc) State().windowOfDc[dc.value] = window.value;
+    return dc;
+}
+
+}  // namespace
+
+DisplayBackend* Backend() {
+    BackendState& state = State();
+    if (!state.attempted) {
+        state.attempted = true;
+        state.backend = MakeBackend(state.error);
+    }
+    return state.backend.get();
+}
+
+std::unique_ptr<DisplayBackend> SetDisplayBackend(std::unique_ptr<DisplayBackend> backend) {
+    BackendState& state = State();
+    state.attempted = true;
+    state.error = backend ? "" : "no display backend installed";
+    std::swap(state.backend, backend);
+    return backend;
+}
+
+void ResetDisplayBackend() {
+    BackendState& state = State();
+    state.backend.reset();
+    state.attempted = false;
+    state.error.clear();
+}
+
+std::string BackendError() {
+    Backend();
+    return State().error;
+}
+
+void SetPaintPump(std::function<void()> pump) { PaintPump() = std::move(pump); }
+
+void RunPaintPump() {
+    // A paint that itself reads the screen must not start the pump again.
+    static bool running = false;
+    if (running || !PaintPump()) return;
+    running = true;
+    PaintPump()();
+    running = false;
+}
+
+HWND GetDesktopWindow() {
+    DisplayBackend* backend = Backend();
+    return backend ? backend->DesktopWindow() : HWND();
+}
+
+gdi::HDC GetDC(HWND window) { return TakeDC(window, true); }
+gdi::HDC GetWindowDC(HWND window) { return TakeDC(window, false); }
+
+int32_t ReleaseDC(HWND window, gdi::HDC dc) {
+    auto& owners = State().windowOfDc;
+    auto found = owners.find(dc.value);
+    if (!dc || found == owners.end() || found->second != window.value) return 0;
+    owners.erase(found);
+    return gdi::DeleteDC(dc) ? 1 : 0;
+}
+
+HWND GetForegroundWindow() {
+    DisplayBackend* backend = Backend();
+    return backend ? backend->ForegroundWindow() : HWND();
+}
+
+bool GetWindowRect(HWND window, RECT* rect) {
+    DisplayBackend* backend = Backend();
+    return backend && rect && backend->WindowRect(window, *rect);
+}
+
+bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
+                  uint32_t flags) {
+    DisplayBackend* backend = Backend();
+    return backend && backend->SetWindowPos(window, insertAfter, x, y, width, height, flags);
+}
+
+int32_t GetWindowLongA(HWND window, int index) {
+    DisplayBackend* backend = Backend();
+    return backend ? backend->GetWindowLong(window, index) : 0;
+}
+
+int32_t SetWindowLongA(HWND window, int index, int32_t value) {
+    DisplayBackend* backend = Backend();
+    return backend ? backend->SetWindowLong(window, index, value) : 0;
+}
+
+bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) {
+    DisplayBackend* backend = Backend();
+    return backend && backend->SetLayeredWindowAttributes(window, key, alpha, flags);
+}
+
+bool ApplyColourKeyShape(HWND window, const gdi::PixelBuffer& renderedPixels) {
+    DisplayBackend* backend = Backend();
+    return backend && backend->ApplyColourKeyShape(window, renderedPixels);
+}
+
+}  // namespace display

@@ -1,0 +1,57 @@
+#include "x11/screen_area_surface.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace x11 {
+
+ScreenAreaSurface::ScreenAreaSurface(std::shared_ptr<Session> session, Rectangle area)
+    : session_(std::move(session)), area_(area) {}
+
+gdi::PixelFormat ScreenAreaSurface::Format() const { return session_->reader->Layout().format; }
+
+int ScreenAreaSurface::BitsPerPixel() const {
+    const PixelLayout& layout = session_->reader->Layout();
+    return layout.format == gdi::PixelFormat::Indexed8 ? 8 : 32;
+}
+
+bool ScreenAreaSurface::IsPaletteDevice() const { return Format() == gdi::PixelFormat::Indexed8; }
+
+int ScreenAreaSurface::PaletteSize() const {
+    return IsPaletteDevice() ? session_->reader->Layout().colormapEntries : 0;
+}
+
+uint32_t ScreenAreaSurface::SystemPalette(uint32_t first, uint32_t count, gdi::PALETTEENTRY* out) const {
+    const uint32_t size = static_cast<uint32_t>(PaletteSize());
+    if (!out || first >= size) return 0;
+    count = std::min(count, size - first);
+    std::vector<uint32_t> pixels(count);
+    for (uint32_t index = 0; index < count; ++index) pixels[index] = first + index;
+    xcb_connection_t* c = session_->connection.get();
+    auto reply = TakeReply(c, xcb_query_colors_reply,
+                           xcb_query_colors(c, session_->connection.Screen()->default_colormap, count, pixels.data()));
+    if (!reply) return 0;
+    const xcb_rgb_t* colours = xcb_query_colors_colors(reply.get());
+    const uint32_t received = std::min<uint32_t>(count, xcb_query_colors_colors_length(reply.get()));
+    for (uint32_t index = 0; index < received; ++index) {
+        out[index] = {static_cast<uint8_t>(colours[index].red >> 8), static_cast<uint8_t>(colours[index].green >> 8),
+                      static_cast<uint8_t>(colours[index].blue >> 8), 0};
+    }
+    return received;
+}
+
+bool ScreenAreaSurface::Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
+                             int32_t destX, int32_t destY) {
+    if (width <= 0 || height <= 0) return true;
+    // Only the surface's own area is read; the rest of dest keeps what it had.
+    const Rectangle inside = Intersect({x, y, width, height}, {0, 0, area_.width, area_.height});
+    if (inside.Empty()) return true;
+    const int32_t targetX = static_cast<int32_t>(int64_t(destX) + (inside.x - x));
+    const int32_t targetY = static_cast<int32_t>(int64_t(destY) + (inside.y - y));
+    const Rectangle onScreen{area_.x + inside.x, area_.y + inside.y, inside.width, inside.height};
+    return session_->ReadScreen(onScreen, [&] {
+        return session_->reader->Read(onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest, targetX, targetY);
+    });
+}
+
+}  // namespace x11

@@ -1,0 +1,30 @@
+#pragma once
+// A compositing manager paints windows from its own buffers and takes no
+// notice of a window's shape being emptied; it does honour the opacity a
+// window asks for. So under one, a window is taken out of the picture by
+// asking for opacity 0, and given back its opacity as it was.
+
+#include <cstdint>
+#include <optional>
+
+#include "x11/connection.h"
+
+namespace x11 {
+
+// Whether a compositing manager runs on the connection's screen.
+bool CompositorRunning(const Connection& connection);
+
+class SavedOpacity {
+public:
+    SavedOpacity(const Connection& connection, xcb_window_t window);
+    void MakeInvisible() const;
+    void Restore() const;
+
+private:
+    const Connection& connection_;
+    xcb_window_t window_;
+    xcb_atom_t property_;
+    std::optional<uint32_t> opacity_;  // none: the window had not asked for any
+};
+
+}  // namespace x11

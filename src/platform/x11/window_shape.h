@@ -1,0 +1,42 @@
+#pragma once
+// Window shapes (the X Shape extension): the see-through shape of a colour-key
+// window, and taking a window out of the picture for a moment and back.
+
+#include <xcb/shape.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "gdi/gdi.h"
+#include "x11/connection.h"
+
+namespace x11 {
+
+bool HasShapeExtension(const Connection& connection);
+
+// The pixels that are not the key colour, as rectangles in y-x banded order:
+// runs of each row, and rows with the same runs merged into one band.
+std::vector<xcb_rectangle_t> OpaqueRectangles(const gdi::PixelBuffer& pixels, gdi::COLORREF key);
+
+// Sets both the bounding and the input shape of the window to the rectangles.
+bool SetShape(const Connection& connection, xcb_window_t window, const std::vector<xcb_rectangle_t>& rectangles);
+// Gives the window back its plain rectangular shape.
+bool ClearShape(const Connection& connection, xcb_window_t window);
+
+// A window's bounding shape as it was, so it can be put back exactly.
+class SavedBoundingShape {
+public:
+    SavedBoundingShape(const Connection& connection, xcb_window_t window);
+    // Empties the bounding shape: the window shows nothing, yet stays mapped and in place.
+    void Empty() const;
+    void Restore() const;
+
+private:
+    const Connection& connection_;
+    xcb_window_t window_;
+    bool shaped_ = false;
+    uint8_t ordering_ = XCB_CLIP_ORDERING_UNSORTED;
+    std::vector<xcb_rectangle_t> rectangles_;
+};
+
+}  // namespace x11

@@ -1,0 +1,156 @@
+#pragma once
+// A private X server per test suite, with the pattern on its root window
+// (painted by ImageMagick's "display", a client that is not ours) and an xcb
+// connection of the test's own for making windows.
+
+#include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x11/x11_backend.h"
+#include "x_server.h"
+
+namespace x11test {
+
+class TestConnection {
+public:
+    explicit TestConnection(const std::string& display) : connection_(Connect(display)) {}
+    ~TestConnection() { xcb_disconnect(connection_); }
+    TestConnection(const TestConnection&) = delete;
+    TestConnection& operator=(const TestConnection&) = delete;
+    bool Usable() const { return !xcb_connection_has_error(connection_); }
+    xcb_connection_t* get() const { return connection_; }
+    xcb_screen_t* Screen() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data; }
+    void Sync() const { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+    // A plain override-redirect window filled with a pixel value by the server itself.
+    xcb_window_t MakeWindow(int x, int y, int width, int height, uint32_t background, bool map = true) {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const uint32_t values[] = {background, 1};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, Screen()->root, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, Screen()->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        if (map) xcb_map_window(connection_, window);
+        Sync();
+        return window;
+    }
+    // A window as an application makes one: managed by the window manager, if any.
+    xcb_window_t MakeManagedWindow(int x, int y, int width, int height, uint32_t background) {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const uint32_t values[] = {background};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, Screen()->root, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, Screen()->root_visual, XCB_CW_BACK_PIXEL, values);
+        Sync();
+        return window;
+    }
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool viewable = false;
+        bool operator==(const Geometry&) const = default;
+    };
+    Geometry GeometryOf(xcb_window_t window) const {
+        Geometry result;
+        auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        auto* attributes =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        if (geometry) result = {geometry->x, geometry->y, geometry->width, geometry->height, false};
+        if (attributes) result.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(geometry);
+        std::free(attributes);
+        return result;
+    }
+    bool BoundingShaped(xcb_window_t window) const {
+        auto* extents = xcb_shape_query_extents_reply(connection_, xcb_shape_query_extents(connection_, window), nullptr);
+        const bool shaped = extents && extents->bounding_shaped;
+        std::free(extents);
+        return shaped;
+    }
+
+private:
+    // Xvfb here drops a connection during set-up now and then: try again.
+    static xcb_connection_t* Connect(const std::string& display) {
+        xcb_connection_t* connection = nullptr;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            connection = xcb_connect(display.c_str(), nullptr);
+            if (!xcb_connection_has_error(connection)) break;
+            xcb_disconnect(connection);
+            connection = nullptr;
+            usleep(20000);
+        }
+        return connection ? connection : xcb_connect(display.c_str(), nullptr);
+    }
+    xcb_connection_t* connection_;
+};
+
+// Runs the test's body against a private Xvfb; the screen string is Xvfb's "WxHxD".
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::string& screen, const std::vector<std::string>& extra = {})
+        : server_(screen, extra) {
+        if (server_.Running()) connection_ = std::make_unique<TestConnection>(server_.Name());
+    }
+    bool Running() const { return server_.Running() && connection_ && connection_->Usable(); }
+    const std::string& Failure() const { return server_.Failure(); }
+    const std::string& Name() const { return server_.Name(); }
+    TestConnection& Connection() { return *connection_; }
+
+    // A backend of ours on this server (DISPLAY is what the layer connects to).
+    std::unique_ptr<x11::X11Backend> MakeBackend(bool useSharedMemory = true) {
+        setenv("DISPLAY", server_.Name().c_str(), 1);
+        x11::BackendOptions options;
+        options.useSharedMemory = useSharedMemory;
+        std::string failure;
+        auto backend = x11::X11Backend::Create(options, failure);
+        EXPECT_TRUE(backend) << failure;
+        return backend;
+    }
+    // Paints the pattern on the root window with ImageMagick's display (it
+    // may fail to connect now and then: checked, and tried again).
+    bool PaintPattern(int width, int height) {
+        const std::string path = TemporaryPath("pattern.ppm");
+        if (!WritePatternPpm(path, width, height)) return false;
+        bool painted = false;
+        for (int attempt = 0; attempt < 5 && !painted; ++attempt) {
+            RunProgram({"display", "-window", "root", path}, server_.Name());
+            connection_->Sync();
+            painted = RootPixelIsPattern(width - 1, height - 1) && RootPixelIsPattern(width / 2, height / 3);
+        }
+        std::remove(path.c_str());
+        return painted;
+    }
+
+private:
+    bool RootPixelIsPattern(int x, int y) {
+        xcb_connection_t* c = connection_->get();
+        auto* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_->Screen()->root, int16_t(x), int16_t(y), 1, 1, ~0u),
+            nullptr);
+        bool same = false;
+        if (image && xcb_get_image_data_length(image) >= 4) {
+            const uint8_t* pixel = xcb_get_image_data(image);
+            const Rgb expected = PatternAt(x, y);
+            same = pixel[0] == expected.blue && pixel[1] == expected.green && pixel[2] == expected.red;
+        }
+        std::free(image);
+        return same;
+    }
+    XvfbServer server_;
+    std::unique_ptr<TestConnection> connection_;
+};
+
+#define X11TEST_REQUIRE_SERVER(server)                                                                 \
+    do {                                                                                               \
+        if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";                      \
+        ASSERT_TRUE((server).Running()) << "could not start a private Xvfb: " << (server).Failure();  \
+    } while (false)
+
+}  // namespace x11test
