@@ -1,0 +1,72 @@
+#include "capture/capture_methods.h"
+
+#include "capture/grab_window_region.h"
+#include "display/display.h"
+#include "numbers/numbers.h"
+#include "runtime/screen.h"
+#include "runtime/units.h"
+
+namespace tarnvel {
+
+namespace {
+
+constexpr int16_t kWholeWindow = 0;
+constexpr int16_t kClientArea = -1;
+
+int32_t Difference(int32_t high, int32_t low) {
+    int32_t result = 0;
+    if (__builtin_sub_overflow(high, low, &result)) throw platform::RuntimeError::Overflow();
+    return result;
+}
+
+}  // namespace
+
+ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked) {
+    const display::HWND desktop = display::GetDesktopWindow();
+
+    const runtime::ScreenObject& screen = runtime::Screen();
+    const float screenWidth = screen.Width();
+    const float twipsPerPixelX = screen.TwipsPerPixelX();
+    const float screenHeight = screen.Height();
+    const float twipsPerPixelY = screen.TwipsPerPixelY();
+
+    const int32_t pixelWidth = platform::IntegerDivide(platform::ToInt32(screenWidth), platform::ToInt32(twipsPerPixelX));
+    const int32_t pixelHeight =
+        platform::IntegerDivide(platform::ToInt32(screenHeight), platform::ToInt32(twipsPerPixelY));
+
+    ole::PictureRef picture = GrabWindowRegion(desktop, kWholeWindow, 0, 0, pixelWidth, pixelHeight);
+
+    view.pic1.SetWidth(screenWidth);
+    view.pic1.SetHeight(screenHeight);
+    view.GrabWidth = platform::ToInt32(screenWidth);
+    view.GrabHeight = platform::ToInt32(screenHeight);
+    view.pic1.SetTop(600);
+    view.pic1.SetLeft(240);
+    view.pic1.SetVisible(true);
+    if (borderChecked) view.pic1.SetBorderStyle(1);
+    return picture;
+}
+
+ole::PictureRef CaptureForm(runtime::Form& frmSrc) {
+    const int32_t width = platform::ToInt32(frmSrc.ScaleX(frmSrc.Width(), runtime::ScaleTwips, runtime::ScalePixels));
+    const int32_t height = platform::ToInt32(frmSrc.ScaleY(frmSrc.Height(), runtime::ScaleTwips, runtime::ScalePixels));
+    return GrabWindowRegion(frmSrc.hWnd(), kWholeWindow, 0, 0, width, height);
+}
+
+ole::PictureRef CaptureClient(runtime::Form& frmSrc) {
+    const int32_t width =
+        platform::ToInt32(frmSrc.ScaleX(frmSrc.ScaleWidth(), frmSrc.ScaleMode(), runtime::ScalePixels));
+    const int32_t height =
+        platform::ToInt32(frmSrc.ScaleY(frmSrc.ScaleHeight(), frmSrc.ScaleMode(), runtime::ScalePixels));
+    return GrabWindowRegion(frmSrc.hWnd(), kClientArea, 0, 0, width, height);
+}
+
+ole::PictureRef CaptureActiveWindow() {
+    const display::HWND window = display::GetForegroundWindow();
+    display::RECT rectangle;
+    display::GetWindowRect(window, &rectangle);
+    return GrabWindowRegion(window, kWholeWindow, 0, 0, Difference(rectangle.right, rectangle.left),
+                            Difference(rectangle.bottom, rectangle.top));
+}
+
+}  // namespace tarnvel

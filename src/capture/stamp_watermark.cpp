@@ -1,0 +1,35 @@
+#include "capture/stamp_watermark.h"
+
+#include "capture/product_address.h"
+#include "runtime/format.h"
+#include "runtime/random.h"
+
+namespace tarnvel {
+
+std::string StampText() { return "  " + ProductWebAddressWithoutScheme(); }
+
+double StampHeightFraction(float r) {
+    const std::string text = runtime::FormatSingle(r);
+    const char digit = text.empty() ? '0' : text.back();
+    if (digit < '0' || digit > '9') return 0.0;  // the writer always ends in a digit; stay at the top if not
+    return (digit - '0') / 10.0;
+}
+
+void StampWatermark(ImageView& view) {
+    runtime::PictureBox& pic1 = view.pic1;
+    pic1.SetCurrentX(0);
+
+    runtime::Randomize();
+    const float r = runtime::Rnd();
+    const double fraction = StampHeightFraction(r);
+    pic1.SetCurrentY(static_cast<float>(pic1.Height() * fraction));
+
+    pic1.SetForeColor(kStampColour);
+    pic1.Print(StampText());
+
+    pic1.SetPicture(pic1.Image());
+    view.pb.SetPicture(pic1.Image());
+    view.pSize.SetPicture(pic1.Image());
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,59 @@
+#include "runtime/application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "display/display.h"
+#include "ole/picture.h"
+#include "runtime/detail/form_impl.h"
+
+namespace runtime {
+
+namespace {
+
+bool running = false;
+Application* current = nullptr;
+
+}  // namespace
+
+struct Application::State {
+    State(int& argc, char** argv) : application(argc, argv) {}
+    QApplication application;
+};
+
+Application::Application(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
+    current = this;
+    // The program decides when it ends: when its last form is unloaded.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        ole::SetScreenDpi(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY());
+    }
+    // Our windows finish painting before the display layer reads the screen;
+    // the user's input waits for the loop.
+    display::SetPaintPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+Application::~Application() {
+    // Forms disposed on the last turn of the loop go now, while the toolkit is still here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    display::SetPaintPump(nullptr);
+    current = nullptr;
+}
+
+Application* Application::Current() { return current; }
+
+int Application::Run() {
+    if (detail::LoadedFormList().empty()) return 0;
+    running = true;
+    const int code = QApplication::exec();
+    running = false;
+    return code;
+}
+
+void Application::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool Application::IsRunning() { return running; }
+
+}  // namespace runtime

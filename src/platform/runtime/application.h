@@ -1,0 +1,41 @@
+#pragma once
+// The application: the toolkit's application object, the display paint pump
+// (so our windows finish painting before a screen read), and the event loop.
+//
+//   int main(int argc, char** argv) {
+//       runtime::Application application(argc, argv);
+//       auto form1 = std::make_unique<Form1>();
+//       form1->OnUnloaded = [&] { runtime::DisposeLater(form1); };
+//       form1->Show();
+//       return application.Run();
+//   }
+
+#include <memory>
+
+namespace runtime {
+
+class Application {
+public:
+    // One per process, made before any form; argc/argv must outlive it.
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Runs the event loop until no form is loaded; returns the exit code
+    // (0 then). Returns 0 at once when no form is loaded.
+    int Run();
+
+    // Handles the events waiting now (tests, long loops), user input included.
+    static void DoEvents();
+    // True while Run is in its loop.
+    static bool IsRunning();
+    // The one Application, null before it is made.
+    static Application* Current();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace runtime

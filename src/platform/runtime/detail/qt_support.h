@@ -1,0 +1,44 @@
+#pragma once
+// Conversions between the runtime's values and Qt's: colours, strings, fonts,
+// pointers and the twips of the primary screen. Runtime-internal.
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/colors.h"
+#include "runtime/font.h"
+
+namespace runtime::detail {
+
+inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+inline std::string ToStdString(const QString& text) { return text.toStdString(); }
+
+QColor ToQColor(Color color);            // system colours resolved
+Color FromQColor(const QColor& color);
+
+// The one place where design font names become desktop fonts.
+QFont ToQFont(const Font& font);
+
+// The pointer for a MousePointer code (and MouseIcon for 99).
+QCursor CursorFor(int16_t pointer, const std::string& mouseIcon);
+
+// Twips per pixel of the primary screen (15 at 96 DPI).
+double TwipsPerPixelX();
+double TwipsPerPixelY();
+int PixelsX(double twips);  // rounded half to even
+int PixelsY(double twips);
+
+// Runs an event handler of the program; a failure that escapes it is shown
+// as a message instead of tearing through the toolkit's event loop.
+template <class Handler, class... Arguments>
+void RaiseEvent(const Handler& handler, Arguments... arguments);
+void ReportEscapedError(const char* what, int32_t number);
+
+}  // namespace runtime::detail
+
+#include "runtime/detail/raise_event.h"

@@ -1,0 +1,445 @@
+#include "runtime/picture_box.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "numbers/numbers.h"
+#include "runtime/container.h"
+#include "runtime/detail/container_impl.h"
+#include "runtime/detail/control_impl.h"
+#include "runtime/detail/qt_support.h"
+#include "runtime/detail/surface_image.h"
+#include "runtime/units.h"
+
+namespace runtime {
+
+namespace {
+
+constexpr int32_t kLargestSide = 16384;
+
+void CheckScaleMode(int16_t mode) {
+    if (mode != ScaleTwips && mode != ScalePixels && mode != ScaleHimetric) {
+        throw platform::RuntimeError::InvalidPropertyValue();
+    }
+}
+
+// A memory dc holding a bitmap for reading, released on every path.
+class SourceContext {
+public:
+    explicit SourceContext(gdi::HBITMAP bitmap) : dc_(gdi::CreateCompatibleDC(gdi::HDC())) {
+        // A copy that shares the pixels: the original may be selected elsewhere.
+        copy_ = gdi::DuplicateBitmap(bitmap);
+        if (dc_ && copy_) previous_ = gdi::SelectObject(dc_, copy_);
+    }
+    ~SourceContext() {
+        if (dc_ && previous_) gdi::SelectObject(dc_, previous_);
+        if (dc_) gdi::DeleteDC(dc_);
+        if (copy_) gdi::DeleteObject(copy_);
+    }
+    SourceContext(const SourceContext&) = delete;
+    SourceContext& operator=(const SourceContext&) = delete;
+    bool Ready() const { return dc_ && copy_ && previous_; }
+    gdi::HDC Dc() const { return dc_; }
+
+private:
+    gdi::HDC dc_;
+    gdi::HBITMAP copy_;
+    gdi::HGDIOBJ previous_;
+};
+
+struct BitmapSize {
+    int32_t width = 0, height = 0;
+};
+
+BitmapSize SizeOf(gdi::HBITMAP bitmap) {
+    gdi::BITMAP record;
+    if (gdi::GetObjectA(bitmap, sizeof record, &record) == 0) return {};
+    return {record.bmWidth, std::abs(record.bmHeight)};
+}
+
+}  // namespace
+
+// ---- the widget ----
+
+class PictureBox::Impl : public detail::ControlImpl {
+public:
+    Impl(Container& parent, std::string name);
+    ~Impl() override;
+
+    int16_t borderStyle = 1;
+    int16_t scaleMode = ScaleTwips;
+    bool autoSize = false;
+    bool autoRedraw = false;
+    int16_t align = 0;
+    ole::PictureRef picture;
+    Color backColor = SystemColorButtonFace;
+    Color foreColor = SystemColorWindowText;
+    int16_t fillStyle = 1;
+    Color fillColor = 0;
+    runtime::Font font;
+    float currentX = 0, currentY = 0;
+
+    gdi::HDC dc;
+    gdi::HBITMAP surface;        // 0 while the client area is empty
+    gdi::HGDIOBJ firstSelected;  // what the dc held when it was made
+    int32_t clientWidth = 0, clientHeight = 0;
+
+    int Border() const { return borderStyle == 1 ? BorderThicknessPixels : 0; }
+    int32_t ClientFor(int32_t outer) const { return std::max(0, outer - 2 * Border()); }
+    double UnitTwipsX() const { return TwipsPerUnit(scaleMode, detail::TwipsPerPixelX()); }
+    double UnitTwipsY() const { return TwipsPerUnit(scaleMode, detail::TwipsPerPixelY()); }
+    int32_t ToPixelsX(double units) const {
+        return platform::ToInt32(units * UnitTwipsX() / detail::TwipsPerPixelX());
+    }
+    int32_t ToPixelsY(double units) const {
+        return platform::ToInt32(units * UnitTwipsY() / detail::TwipsPerPixelY());
+    }
+
+    // A new surface of the given size: the old content kept at the top-left
+    // when asked, the rest BackColor. Raises 7 and changes nothing when it
+    // cannot be had.
+    void ReplaceSurface(int32_t width, int32_t height, bool keepContent);
+    void InstallSurface(gdi::HBITMAP bitmap, int32_t width, int32_t height);
+    void FillSurface(Color color);
+    void Repaint();
+
+    void ResizeTo(float newWidth, float newHeight) override;
+    void FollowContainer() override;
+    double PixelsToScaleX() const override { return detail::TwipsPerPixelX() / UnitTwipsX(); }
+    double PixelsToScaleY() const override { return detail::TwipsPerPixelY() / UnitTwipsY(); }
+    double ClientOriginX() const override { return Border(); }
+    double ClientOriginY() const override { return Border(); }
+};
+
+namespace {
+
+class PictureWidget : public detail::ControlWidget {
+public:
+    PictureWidget(PictureBox::Impl& box, QWidget* parent) : ControlWidget(box, parent), box_(box) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        const int border = box_.Border();
+        const QRect client(border, border, box_.clientWidth, box_.clientHeight);
+        if (border > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(detail::ToQColor(SystemColorWindowText));
+            painter.drawRect(rect());
+        }
+        // The surface's own memory, wrapped, not copied: no conversion per paint.
+        const QImage surface = detail::WrapSurfaceForReading(box_.surface);
+        if (!surface.isNull()) {
+            const QRect exposed = event->rect().intersected(client);
+            if (!exposed.isEmpty()) painter.drawImage(exposed, surface, exposed.translated(-border, -border));
+        } else if (!client.isEmpty()) {
+            painter.fillRect(client, detail::ToQColor(box_.backColor));
+        }
+        // Outside the client (a box too small for its border) nothing more shows.
+    }
+
+private:
+    PictureBox::Impl& box_;
+};
+
+}  // namespace
+
+PictureBox::Impl::Impl(Container& parent, std::string name)
+    : ControlImpl(parent, std::move(name)), dc(gdi::CreateCompatibleDC(gdi::HDC())) {
+    width = 1200;
+    height = 1200;
+    AttachWidget(new PictureWidget(*this, &ParentWidget()));
+    ReplaceSurface(ClientFor(detail::PixelsX(width)), ClientFor(detail::PixelsY(height)), false);
+}
+
+PictureBox::Impl::~Impl() {
+    if (dc && firstSelected) gdi::SelectObject(dc, firstSelected);
+    if (dc) gdi::DeleteDC(dc);
+    if (surface) gdi::DeleteObject(surface);
+}
+
+void PictureBox::Impl::InstallSurface(gdi::HBITMAP bitmap, int32_t newWidth, int32_t newHeight) {
+    gdi::HGDIOBJ displaced;
+    if (bitmap) {
+        displaced = gdi::SelectObject(dc, bitmap);
+    } else if (firstSelected) {
+        displaced = gdi::SelectObject(dc, firstSelected);
+    }
+    if (!firstSelected && displaced && gdi::HBITMAP(displaced) != surface) firstSelected = displaced;
+    if (surface) gdi::DeleteObject(surface);
+    surface = bitmap;
+    clientWidth = newWidth;
+    clientHeight = newHeight;
+}
+
+void PictureBox::Impl::ReplaceSurface(int32_t newWidth, int32_t newHeight, bool keepContent) {
+    if (newWidth == clientWidth && newHeight == clientHeight && (surface || newWidth == 0 || newHeight == 0)) {
+        if (!keepContent) FillSurface(backColor);
+        return;
+    }
+    if (newWidth > kLargestSide || newHeight > kLargestSide) throw platform::RuntimeError::OutOfMemory();
+    gdi::HBITMAP bitmap;
+    if (newWidth > 0 && newHeight > 0) {
+        bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, newWidth, newHeight);
+        if (!bitmap) throw platform::RuntimeError::OutOfMemory();
+        gdi::PixelBuffer pixels;
+        if (!gdi::GetBitmapPixels(bitmap, pixels)) {
+            gdi::DeleteObject(bitmap);
+            throw platform::RuntimeError::OutOfMemory();
+        }
+        detail::FillPixels(pixels, ResolveColor(backColor));
+        if (keepContent && surface) {
+            gdi::PixelBuffer old;
+            if (gdi::GetBitmapPixelsForReading(surface, old)) {
+                const int32_t rows = std::min(newHeight, old.height);
+                const size_t bytes = static_cast<size_t>(std::min(newWidth, old.width)) * 4;
+                for (int32_t y = 0; y < rows; ++y) std::memcpy(pixels.Row(y), old.Row(y), bytes);
+            }
+        }
+    }
+    InstallSurface(bitmap, newWidth, newHeight);
+}
+
+void PictureBox::Impl::FillSurface(Color color) {
+    gdi::PixelBuffer pixels;
+    if (surface && gdi::GetBitmapPixels(surface, pixels)) detail::FillPixels(pixels, ResolveColor(color));
+}
+
+void PictureBox::Impl::Repaint() {
+    if (QWidget* widget = Widget()) widget->update();
+}
+
+void PictureBox::Impl::ResizeTo(float newWidth, float newHeight) {
+    const int32_t outerWidth = std::max(0, detail::PixelsX(newWidth));
+    const int32_t outerHeight = std::max(0, detail::PixelsY(newHeight));
+    ReplaceSurface(ClientFor(outerWidth), ClientFor(outerHeight), true);
+    width = newWidth;
+    height = newHeight;
+    PlaceWidget();
+    Repaint();
+}
+
+void PictureBox::Impl::FollowContainer() {
+    const QWidget& container = ParentWidget();
+    const double containerWidth = container.width() * detail::TwipsPerPixelX();
+    const double containerHeight = container.height() * detail::TwipsPerPixelY();
+    const auto full = static_cast<float>(containerWidth);
+    if (align == 1) {
+        top = 0;
+    } else if (align == 2) {
+        top = static_cast<float>(containerHeight - height);
+    }
+    left = 0;
+    try {
+        ResizeTo(full, height);
+    } catch (const platform::RuntimeError&) {
+        PlaceWidget();  // the container grew past what a surface can have: keep the old one
+    }
+}
+
+// ---- PictureBox ----
+
+PictureBox::PictureBox(Container& parent, std::string name)
+    : Control(std::make_unique<Impl>(parent, std::move(name))) {}
+
+PictureBox::Impl& PictureBox::Box() const { return static_cast<Impl&>(Control::Impl()); }
+
+int16_t PictureBox::BorderStyle() const { return Box().borderStyle; }
+void PictureBox::SetBorderStyle(int16_t style) {
+    if (style != 0 && style != 1) throw platform::RuntimeError::InvalidPropertyValue();
+    Impl& box = Box();
+    if (style == box.borderStyle) return;
+    const int16_t previous = box.borderStyle;
+    box.borderStyle = style;
+    try {
+        box.ReplaceSurface(box.ClientFor(detail::PixelsX(box.width)), box.ClientFor(detail::PixelsY(box.height)), true);
+    } catch (...) {
+        box.borderStyle = previous;
+        throw;
+    }
+    box.Repaint();
+}
+
+int16_t PictureBox::ScaleMode() const { return Box().scaleMode; }
+void PictureBox::SetScaleMode(int16_t mode) {
+    CheckScaleMode(mode);
+    Box().scaleMode = mode;
+}
+float PictureBox::ScaleWidth() const {
+    return ConvertScale(Box().clientWidth, ScalePixels, Box().scaleMode, detail::TwipsPerPixelX());
+}
+float PictureBox::ScaleHeight() const {
+    return ConvertScale(Box().clientHeight, ScalePixels, Box().scaleMode, detail::TwipsPerPixelY());
+}
+float PictureBox::ScaleX(float value, int16_t fromUnit, int16_t toUnit) const {
+    return ConvertScale(value, fromUnit, toUnit, detail::TwipsPerPixelX());
+}
+float PictureBox::ScaleY(float value, int16_t fromUnit, int16_t toUnit) const {
+    return ConvertScale(value, fromUnit, toUnit, detail::TwipsPerPixelY());
+}
+
+bool PictureBox::AutoSize() const { return Box().autoSize; }
+void PictureBox::SetAutoSize(bool on) { Box().autoSize = on; }
+bool PictureBox::AutoRedraw() const { return Box().autoRedraw; }
+void PictureBox::SetAutoRedraw(bool on) { Box().autoRedraw = on; }
+
+int16_t PictureBox::Align() const { return Box().align; }
+void PictureBox::SetAlign(int16_t align) {
+    if (align < 0 || align > 2) throw platform::RuntimeError::InvalidPropertyValue();
+    Impl& box = Box();
+    box.align = align;
+    if (align == 0) {
+        box.host.RemoveDocked(&box);
+    } else {
+        box.host.AddDocked(&box);
+        box.FollowContainer();
+    }
+}
+
+ole::PictureRef PictureBox::Picture() const { return Box().picture; }
+
+void PictureBox::SetPicture(ole::PictureRef picture) {
+    Impl& box = Box();
+    const gdi::HBITMAP source = picture.Handle();
+    const BitmapSize size = source ? SizeOf(source) : BitmapSize{};
+    // With AutoSize the client area becomes exactly the picture's size.
+    const bool resize = source && box.autoSize && size.width > 0 && size.height > 0;
+    const int32_t clientWidth = resize ? size.width : box.clientWidth;
+    const int32_t clientHeight = resize ? size.height : box.clientHeight;
+    if (clientWidth > kLargestSide || clientHeight > kLargestSide) throw platform::RuntimeError::OutOfMemory();
+
+    gdi::PixelBuffer sourcePixels;
+    const bool plainSource = source && gdi::GetBitmapPixelsForReading(source, sourcePixels) &&
+                             sourcePixels.format == gdi::PixelFormat::Bgrx32 && sourcePixels.stride > 0;
+    if (plainSource && size.width == clientWidth && size.height == clientHeight) {
+        // The picture covers the whole surface: share its pixels until one side is written.
+        const gdi::HBITMAP shared = gdi::DuplicateBitmap(source);
+        if (!shared) throw platform::RuntimeError::OutOfMemory();
+        box.InstallSurface(shared, size.width, size.height);
+    } else {
+        box.ReplaceSurface(clientWidth, clientHeight, false);  // BackColor all over
+        if (source && box.surface) {
+            SourceContext from(source);
+            if (from.Ready()) gdi::BitBlt(box.dc, 0, 0, size.width, size.height, from.Dc(), 0, 0, gdi::SRCCOPY);
+        }
+    }
+    if (resize) {
+        const int border = box.Border();
+        box.width = static_cast<float>((size.width + 2 * border) * detail::TwipsPerPixelX());
+        box.height = static_cast<float>((size.height + 2 * border) * detail::TwipsPerPixelY());
+        box.PlaceWidget();
+    }
+    box.picture = std::move(picture);
+    box.Repaint();
+}
+
+ole::PictureRef PictureBox::Image() const {
+    const Impl& box = Box();
+    if (!box.surface) return {};
+    const gdi::HBITMAP copy = gdi::DuplicateBitmap(box.surface);
+    if (!copy) throw platform::RuntimeError::OutOfMemory();
+    ole::PICTDESC description;
+    description.cbSizeofstruct = sizeof description;
+    description.picType = ole::PICTYPE_BITMAP;
+    description.hbitmap = copy.value;
+    void* created = nullptr;
+    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &created) != ole::S_OK || !created) {
+        gdi::DeleteObject(copy);
+        throw platform::RuntimeError::OutOfMemory();
+    }
+    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(created));
+}
+
+Color PictureBox::BackColor() const { return Box().backColor; }
+void PictureBox::SetBackColor(Color color) {
+    Impl& box = Box();
+    box.backColor = color;
+    box.FillSurface(color);
+    box.Repaint();
+}
+Color PictureBox::ForeColor() const { return Box().foreColor; }
+void PictureBox::SetForeColor(Color color) { Box().foreColor = color; }
+int16_t PictureBox::FillStyle() const { return Box().fillStyle; }
+void PictureBox::SetFillStyle(int16_t style) {
+    if (style < 0 || style > 7) throw platform::RuntimeError::InvalidPropertyValue();
+    Box().fillStyle = style;
+}
+Color PictureBox::FillColor() const { return Box().fillColor; }
+void PictureBox::SetFillColor(Color color) { Box().fillColor = color; }
+const runtime::Font& PictureBox::Font() const { return Box().font; }
+void PictureBox::SetFont(const runtime::Font& font) { Box().font = font; }
+
+float PictureBox::CurrentX() const { return Box().currentX; }
+void PictureBox::SetCurrentX(float x) { Box().currentX = x; }
+float PictureBox::CurrentY() const { return Box().currentY; }
+void PictureBox::SetCurrentY(float y) { Box().currentY = y; }
+
+void PictureBox::Print(const std::string& text) {
+    Impl& box = Box();
+    const QFont font = detail::ToPrintingFont(box.font);
+    const QFontMetrics metrics(font);
+    if (box.surface && !text.empty()) {
+        gdi::PixelBuffer pixels;
+        if (gdi::GetBitmapPixels(box.surface, pixels)) {
+            QImage target = detail::WrapSurfaceForWriting(pixels);
+            if (!target.isNull()) {
+                QPainter painter(&target);
+                painter.setFont(font);
+                painter.setPen(detail::ToQColor(box.foreColor));
+                const double x = box.currentX * box.UnitTwipsX() / detail::TwipsPerPixelX();
+                const double y = box.currentY * box.UnitTwipsY() / detail::TwipsPerPixelY();
+                painter.drawText(QPointF(std::floor(x), std::floor(y) + metrics.ascent()), detail::ToQString(text));
+            }
+        }
+    }
+    box.currentX = 0;
+    box.currentY += static_cast<float>(metrics.height() * detail::TwipsPerPixelY() / box.UnitTwipsY());
+    box.Repaint();
+}
+
+void PictureBox::PaintPicture(const ole::PictureRef& picture, float x1, float y1, std::optional<float> width1,
+                              std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
+                              std::optional<float> width2, std::optional<float> height2, uint32_t rop) {
+    Impl& box = Box();
+    const gdi::HBITMAP source = picture.Handle();
+    if (!source) throw platform::RuntimeError::InvalidPropertyValue();
+    const BitmapSize size = SizeOf(source);
+    const int32_t destX = box.ToPixelsX(x1);
+    const int32_t destY = box.ToPixelsY(y1);
+    const int32_t destWidth = width1 ? box.ToPixelsX(*width1) : size.width;
+    const int32_t destHeight = height1 ? box.ToPixelsY(*height1) : size.height;
+    const int32_t sourceX = x2 ? box.ToPixelsX(*x2) : 0;
+    const int32_t sourceY = y2 ? box.ToPixelsY(*y2) : 0;
+    const int32_t sourceWidth = width2 ? box.ToPixelsX(*width2) : size.width;
+    const int32_t sourceHeight = height2 ? box.ToPixelsY(*height2) : size.height;
+    if (!box.surface || destWidth == 0 || destHeight == 0 || sourceWidth == 0 || sourceHeight == 0) return;
+    SourceContext from(source);
+    if (!from.Ready()) throw platform::RuntimeError::OutOfMemory();
+    // Equal sizes map pixel for pixel (copies and mirrors stay exact); a
+    // change of size is resampled smoothly.
+    const bool sameSize = std::abs(destWidth) == std::abs(sourceWidth) && std::abs(destHeight) == std::abs(sourceHeight);
+    gdi::StretchBlt(box.dc, destX, destY, destWidth, destHeight, from.Dc(), sourceX, sourceY, sourceWidth, sourceHeight,
+                    rop, sameSize ? gdi::StretchMode::Nearest : gdi::StretchMode::Smooth);
+    box.Repaint();
+}
+
+void PictureBox::Cls() {
+    Impl& box = Box();
+    box.FillSurface(box.backColor);
+    box.currentX = 0;
+    box.currentY = 0;
+    box.Repaint();
+}
+
+gdi::HDC PictureBox::hDC() const { return Box().dc; }
+int32_t PictureBox::ClientWidthPixels() const { return Box().clientWidth; }
+int32_t PictureBox::ClientHeightPixels() const { return Box().clientHeight; }
+
+}  // namespace runtime
