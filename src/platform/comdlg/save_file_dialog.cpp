@@ -1,0 +1,130 @@
+#include "comdlg/save_file_dialog.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "runtime/detail/form_impl.h"
+#include "runtime/form.h"
+
+namespace comdlg::detail {
+namespace {
+
+QString FromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+std::string ToBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// The window of the loaded form with that handle; none for 0 or a stranger.
+QWidget* OwnerWindow(display::HWND owner) {
+    if (!owner) return nullptr;
+    for (runtime::Form* form : runtime::LoadedForms()) {
+        const runtime::detail::FormImpl& impl = form->Impl();
+        if (impl.handle && *impl.handle == owner) return impl.window;
+    }
+    return nullptr;
+}
+
+// Qt reads the patterns from the last brackets of a filter string and, with
+// HideNameFilterDetails, shows only what stands before them: the user sees
+// the description as given, the list matches names in any case.
+QStringList QtNameFilters(const std::vector<FilterEntry>& filters) {
+    QStringList names;
+    for (const FilterEntry& entry : filters)
+        names << FromBytes(entry.description) + " (" + FromBytes(CaseBlindPatterns(entry.pattern)) + ")";
+    return names;
+}
+
+// Where the last name was chosen in this run: the next dialog without a
+// folder of its own opens there, as the platform's does.
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* owner, const SaveDialogRequest& request) : QFileDialog(owner), request_(request) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::HideNameFilterDetails);
+        setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setWindowTitle(request.title ? FromBytes(*request.title) : QStringLiteral("Save As"));
+        // Modal to its owner, as the platform's: other windows (the grab frame) stay usable.
+        setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+
+        const QFileInfo initialFile(FromBytes(request.initialFile));
+        if (request.initialDir)
+            setDirectory(FromBytes(*request.initialDir));
+        else if (!request.initialFile.empty() && initialFile.path() != QStringLiteral("."))
+            setDirectory(initialFile.path());
+        else
+            setDirectory(QDir(LastFolder()).exists() && !LastFolder().isEmpty() ? LastFolder() : QDir::currentPath());
+
+        if (!request.filters.empty()) {
+            setNameFilters(QtNameFilters(request.filters));
+            selectNameFilter(nameFilters().value(request.filterIndex - 1));
+        }
+        FollowFilter(request.filterIndex);
+        connect(this, &QFileDialog::filterSelected, this,
+                [this](const QString& filter) { FollowFilter(IndexOfFilter(filter)); });
+        if (!request.initialFile.empty()) selectFile(initialFile.fileName());
+    }
+
+    int32_t FilterIndex() const { return IndexOfFilter(selectedNameFilter()); }
+
+    void accept() override {
+        // The name goes back in a buffer of fixed size; one that does not fit
+        // is refused here, while the user can still shorten it.
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !QFileInfo(files.first()).isDir() &&
+            ToBytes(files.first()).size() > request_.maxFileBytes) {
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("The file name is too long: at most %1 bytes, folders included.")
+                                     .arg(request_.maxFileBytes));
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // 1-based; Qt names a filter by its whole string or, with the details
+    // hidden, by the part shown.
+    int32_t IndexOfFilter(const QString& filter) const {
+        const QStringList filters = nameFilters();
+        const int32_t count = std::min<int32_t>(filters.size(), static_cast<int32_t>(request_.filters.size()));
+        for (int32_t i = 0; i < count; ++i) {
+            if (filters[i] == filter || FromBytes(request_.filters[i].description).simplified() == filter.simplified())
+                return i + 1;
+        }
+        return filterIndex_;
+    }
+
+    // A name typed without an extension gets the chosen entry's; Qt asks
+    // about overwriting under that full name.
+    void FollowFilter(int32_t index) {
+        filterIndex_ = std::max(1, index);
+        const std::size_t entry = static_cast<std::size_t>(filterIndex_ - 1);
+        const FilterEntry* chosen = entry < request_.filters.size() ? &request_.filters[entry] : nullptr;
+        setDefaultSuffix(FromBytes(ExtensionToAppend(chosen, request_.defaultExtension)));
+    }
+
+    const SaveDialogRequest& request_;
+    int32_t filterIndex_ = 1;
+};
+
+}  // namespace
+
+std::optional<SaveDialogChoice> RunSaveFileDialog(const SaveDialogRequest& request) {
+    SaveFileDialog dialog(OwnerWindow(request.owner), request);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    LastFolder() = QFileInfo(files.first()).absolutePath();
+    return SaveDialogChoice{ToBytes(files.first()), dialog.FilterIndex()};
+}
+
+}  // namespace comdlg::detail

@@ -1,0 +1,13 @@
+#pragma once
+// The Save As command: the view's image to a BMP or JPEG file of the user's
+// choosing.
+
+#include "display/display.h"
+#include "runtime/picture_box.h"
+
+namespace tarnvel {
+
+// pic1 is the view; hWndOwner the main window, owner of the dialog.
+void SaveImageAs(runtime::PictureBox& pic1, display::HWND hWndOwner);
+
+}  // namespace tarnvel

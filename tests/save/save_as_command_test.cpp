@@ -1,0 +1,338 @@
+// The Save As command on a view like the main window's, the real dialog
+// answered as a user would; the files read back by djpeg and ImageMagick.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comdlg/save_dialog_stand_in.h"
+#include "dialog_driver.h"
+#include "gdi/gdi.h"
+#include "ole/picture.h"
+#include "runtime/app.h"
+#include "runtime/form.h"
+#include "runtime/message_box.h"
+#include "runtime/picture_box.h"
+#include "save/save_image_as.h"
+#include "save_as_decoded_file.h"
+#include "support/gui_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using saveastest::DecodedImage;
+using saveastest::Decoder;
+
+constexpr float kTwips = 15.0f;  // per pixel on the test desktop
+
+// Red top left, green top right, blue bottom left, white bottom right, with a
+// light ramp so no two rows are alike: a file upside down or mirrored shows.
+gdi::COLORREF Quarters(int32_t width, int32_t height, int32_t x, int32_t y) {
+    const bool top = y < height / 2, left = x < width / 2;
+    const uint32_t ramp = static_cast<uint32_t>(y % 16);
+    if (top && left) return 0x000000F0u + (ramp << 8);
+    if (top) return 0x0000F000u + ramp;
+    if (left) return 0x00F00000u + (ramp << 8);
+    return 0x00F0F0F0u - ramp;
+}
+
+// A window holding a view box set up as the main window's pic1.
+class SaveImageAsCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        pic1.SetAutoRedraw(true);
+        pic1.SetAutoSize(true);
+        pic1.SetBorderStyle(1);
+        pic1.SetBackColor(0x00FFFFFF);
+        pic1.Move(240, 600);
+        form->SetClientSize(9000, 6000);
+        form->Show();
+        pic1.SetPicture(testsupport::MakePicture(64, 48, [](int32_t x, int32_t y) { return Quarters(64, 48, x, y); }));
+    }
+    void TearDown() override {
+        form->Unload();
+        testsupport::ProcessEvents();
+    }
+
+    // As a zoom leaves it: the client 1.5 times the grab, painted scaled.
+    void ZoomView() {
+        const ole::PictureRef grab = pic1.Picture();
+        pic1.SetWidth((96 + 2) * kTwips);
+        pic1.SetHeight((72 + 2) * kTwips);
+        pic1.PaintPicture(grab, 0, 0, pic1.ScaleWidth(), pic1.ScaleHeight());
+        ASSERT_EQ(pic1.ClientWidthPixels(), 96);
+        ASSERT_EQ(pic1.ClientHeightPixels(), 72);
+    }
+
+    std::vector<gdi::COLORREF> ViewPixels() const {
+        std::vector<gdi::COLORREF> pixels;
+        for (int32_t y = 0; y < pic1.ClientHeightPixels(); ++y)
+            for (int32_t x = 0; x < pic1.ClientWidthPixels(); ++x) pixels.push_back(gdi::GetPixel(pic1.hDC(), x, y));
+        return pixels;
+    }
+
+    void Save() { tarnvel::SaveImageAs(pic1, form->hWnd()); }
+
+    std::string Folder() const { return scratch.path().toStdString(); }
+    std::string Path(const std::string& name) const { return Folder() + "/" + name; }
+    std::vector<std::string> FilesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename().string());
+        return names;
+    }
+    std::optional<DecodedImage> Decoded(Decoder decoder, const std::string& path) {
+        return saveastest::Decode(decoder, path, decodeScratch.path().toStdString());
+    }
+
+    QTemporaryDir scratch;
+    QTemporaryDir decodeScratch;
+    std::unique_ptr<runtime::Form> form = std::make_unique<runtime::Form>("Form1");
+    runtime::PictureBox& pic1 = form->Add<runtime::PictureBox>("pic1");
+};
+
+int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+int Difference(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (const int shift : {0, 8, 16}) worst = std::max(worst, std::abs(Channel(a, shift) - Channel(b, shift)));
+    return worst;
+}
+
+TEST_F(SaveImageAsCommand, SavesAJpgNameAsJpegOfTheViewAsShown) {
+    ZoomView();
+    const std::vector<gdi::COLORREF> shown = ViewPixels();
+    comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), "shot.jpg");
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    EXPECT_TRUE(messages.Messages().empty());
+
+    for (const Decoder decoder : {Decoder::Djpeg, Decoder::ImageMagick}) {
+        const auto image = Decoded(decoder, Path("shot.jpg"));
+        ASSERT_TRUE(image) << "not a JPEG the decoder reads";
+        ASSERT_EQ(image->width, 96);
+        ASSERT_EQ(image->height, 72);
+        EXPECT_LE(Difference(image->At(0, 0), shown[0]), 24) << "top-left pixel";
+        double total = 0;
+        int worst = 0;
+        for (int32_t y = 0; y < 72; ++y)
+            for (int32_t x = 0; x < 96; ++x) {
+                const int difference = Difference(image->At(x, y), shown[static_cast<std::size_t>(y) * 96 + x]);
+                total += difference;
+                // away from the quarters' edges a JPEG at quality 90 stays close
+                if (std::abs(x - 48) > 4 && std::abs(y - 36) > 4) worst = std::max(worst, difference);
+            }
+        EXPECT_LE(total / (96 * 72), 6.0);
+        EXPECT_LE(worst, 24) << "upright, not mirrored";
+    }
+    // the view shows the same image, now held as its picture
+    EXPECT_EQ(ViewPixels(), shown);
+    ASSERT_TRUE(pic1.Picture());
+    EXPECT_EQ(testsupport::PictureSize(pic1.Picture()).width, 96);
+    EXPECT_EQ(testsupport::PicturePixel(pic1.Picture(), 95, 71), shown.back());
+}
+
+TEST_F(SaveImageAsCommand, SavesABmpNameInAnyCaseAsTheViewPixelForPixel) {
+    ZoomView();
+    const std::vector<gdi::COLORREF> shown = ViewPixels();
+    const ole::PictureRef pictureBefore = pic1.Picture();
+    comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), "SHOT.Bmp");
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    EXPECT_TRUE(messages.Messages().empty());
+
+    const auto image = Decoded(Decoder::ImageMagick, Path("SHOT.Bmp"));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 96);
+    ASSERT_EQ(image->height, 72);
+    for (int32_t y = 0; y < 72; ++y)
+        for (int32_t x = 0; x < 96; ++x)
+            ASSERT_EQ(image->At(x, y), shown[static_cast<std::size_t>(y) * 96 + x]) << x << "," << y;
+    EXPECT_EQ(saveastest::FileBytes(Path("SHOT.Bmp")).substr(0, 2), "BM");
+    EXPECT_EQ(pic1.Picture().get(), pictureBefore.get()) << "the BMP branch leaves the picture alone";
+}
+
+TEST_F(SaveImageAsCommand, SavesANameEndingInBmpWithoutADotAsBmpUnderExactlyThatPath) {
+    // the real dialog would add an extension; the platform's may not
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+        return std::optional<comdlg::SaveDialogChoice>({Path("mybmp"), 1});
+    });
+    const std::vector<gdi::COLORREF> shown = ViewPixels();
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"mybmp"});
+    const auto image = Decoded(Decoder::ImageMagick, Path("mybmp"));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 64);
+    EXPECT_EQ(image->At(63, 47), shown.back());
+    EXPECT_EQ(image->At(0, 0), shown.front());
+}
+
+TEST_F(SaveImageAsCommand, WritesNothingForOtherNamesAndSaysSo) {
+    for (const std::string name : {"shot.jpeg", "shot.png", "shot.JPG.txt", "shot."}) {
+        comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), QString::fromStdString(name));
+        testsupport::MessageBoxAnswerer messages;
+        Save();
+        ASSERT_EQ(messages.Messages().size(), 1u) << name;
+        const testsupport::ShownMessage& shown = messages.Messages().front();
+        EXPECT_EQ(shown.text, "Only BMP and JPG files can be saved. Nothing was written to '" + Path(name) + "'.");
+        EXPECT_EQ(shown.icon, runtime::MsgExclamation);
+        EXPECT_EQ(shown.caption, runtime::App().Title());
+        EXPECT_TRUE(FilesInFolder().empty()) << name;
+    }
+}
+
+TEST_F(SaveImageAsCommand, CancelWritesNothingAndLeavesTheView) {
+    ZoomView();
+    const std::vector<gdi::COLORREF> shown = ViewPixels();
+    const ole::PictureRef pictureBefore = pic1.Picture();
+    comdlgtest::WhenSaveDialogOpens([](QFileDialog& dialog) {
+        comdlgtest::TypeFileName(dialog, "shot.jpg");
+        comdlgtest::PressCancel(dialog);
+    });
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_TRUE(FilesInFolder().empty());
+    EXPECT_EQ(ViewPixels(), shown);
+    EXPECT_EQ(pic1.Picture().get(), pictureBefore.get());
+}
+
+TEST_F(SaveImageAsCommand, ReplacesAnExistingFileOnceTheUserAgrees) {
+    std::ofstream(Path("shot.jpg")) << "old";
+    bool asked = false;
+    comdlgtest::WhenSaveDialogOpens([&](QFileDialog& dialog) {
+        comdlgtest::WhenMessageBoxOpens([&](QMessageBox& box) {
+            asked = true;
+            comdlgtest::Press(box, QMessageBox::Yes);
+        });
+        dialog.setDirectory(scratch.path());
+        comdlgtest::TypeFileName(dialog, "shot.jpg");
+        comdlgtest::PressSave(dialog);
+    });
+    Save();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(Decoded(Decoder::Djpeg, Path("shot.jpg")));
+}
+
+// A save that fails says so and leaves the old file as it was.
+struct FailingSave {
+    std::string name;
+};
+class SaveImageAsFailure : public SaveImageAsCommand, public testing::WithParamInterface<FailingSave> {};
+
+TEST_P(SaveImageAsFailure, OntoAReadOnlyFile) {
+    // refused for root too, who could write it anyway
+    const std::string path = Path(GetParam().name);
+    std::ofstream(path) << "the old file";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::vector<gdi::COLORREF> shown = ViewPixels();
+
+    std::vector<testsupport::ShownMessage> failures;
+    comdlgtest::WhenSaveDialogOpens([&](QFileDialog& dialog) {
+        comdlgtest::WhenMessageBoxOpens([&](QMessageBox& replace) {
+            comdlgtest::WhenMessageBoxOpens([&](QMessageBox& failure) {
+                failures.push_back({failure.text().toStdString(), failure.windowTitle().toStdString(),
+                                    failure.icon() == QMessageBox::Warning ? runtime::MsgExclamation : 0});
+                comdlgtest::Press(failure, QMessageBox::Ok);
+            });
+            comdlgtest::Press(replace, QMessageBox::Yes);
+        });
+        dialog.setDirectory(scratch.path());
+        comdlgtest::TypeFileName(dialog, QString::fromStdString(GetParam().name));
+        comdlgtest::PressSave(dialog);
+    });
+    Save();
+    testsupport::ProcessEvents();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].text, "Failed to save the picture to the file: '" + path + "'");
+    EXPECT_EQ(failures[0].caption, runtime::App().Title());
+    EXPECT_EQ(failures[0].icon, runtime::MsgExclamation);
+    EXPECT_EQ(saveastest::FileBytes(path), "the old file");
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{GetParam().name}) << "no temporary file left";
+    EXPECT_EQ(ViewPixels(), shown);
+}
+
+TEST_P(SaveImageAsFailure, IntoAFolderThatIsGone) {
+    // the folder went away while the dialog was open
+    const std::string path = Path("gone/" + GetParam().name);
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+        return std::optional<comdlg::SaveDialogChoice>({path, 1});
+    });
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "Failed to save the picture to the file: '" + path + "'");
+    EXPECT_EQ(messages.Messages()[0].icon, runtime::MsgExclamation);
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, SaveImageAsFailure, testing::Values(FailingSave{"shot.jpg"}, FailingSave{"shot.bmp"}),
+                         [](const testing::TestParamInfo<FailingSave>& info) {
+                             return info.param.name.substr(info.param.name.size() - 3);
+                         });
+
+TEST_F(SaveImageAsCommand, AnEmptyViewSaysThereIsNothingToSaveWithoutAsking) {
+    // as Clear leaves it
+    pic1.SetPicture(ole::PictureRef());
+    pic1.SetWidth(1);
+    pic1.SetHeight(1);
+    pic1.SetLeft(-10);
+    pic1.SetVisible(false);
+    bool asked = false;
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+        asked = true;
+        return std::optional<comdlg::SaveDialogChoice>({Path("empty.bmp"), 1});
+    });
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "There is no picture to save yet. Grab the screen or an area first.");
+    EXPECT_EQ(messages.Messages()[0].icon, runtime::MsgExclamation);
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
+TEST_F(SaveImageAsCommand, AViewStretchedToNoPixelsKeepsItsPictureWhenTheJpegFails) {
+    pic1.SetWidth(2 * kTwips);  // the border alone
+    ASSERT_EQ(pic1.ClientWidthPixels(), 0);
+    const ole::PictureRef pictureBefore = pic1.Picture();
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+        return std::optional<comdlg::SaveDialogChoice>({Path("thin.jpg"), 2});
+    });
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "Failed to save the picture to the file: '" + Path("thin.jpg") + "'");
+    EXPECT_EQ(pic1.Picture().get(), pictureBefore.get());
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
+TEST_F(SaveImageAsCommand, ReleasesWhatTheSaveMadeWhateverTheOutcome) {
+    for (const std::string name : {"a.jpg", "gone/b.jpg", "c.bmp", "gone/d.bmp"}) {
+        // the view's picture is replaced by the JPEG branch: count after a first save
+        const comdlg::ScopedSaveDialogStandIn answer(
+            [&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+                return std::optional<comdlg::SaveDialogChoice>({Path(name), 1});
+            });
+        testsupport::MessageBoxAnswerer messages;
+        Save();
+        const int32_t objects = gdi::CountLiveObjects().Total();
+        const int32_t pictures = ole::CountLivePictures();
+        Save();
+        EXPECT_EQ(gdi::CountLiveObjects().Total(), objects) << name;
+        EXPECT_EQ(ole::CountLivePictures(), pictures) << name;
+    }
+}
+
+}  // namespace
