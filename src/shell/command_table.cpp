@@ -4,8 +4,15 @@
 #include <exception>
 #include <string>
 
+#include "effects/mirror_flip.h"
+#include "effects/rotate_view.h"
 #include "numbers/runtime_error.h"
 #include "runtime/message_box.h"
+#include "save/save_image_as.h"
+#include "view/border_toggle.h"
+#include "view/clear_view.h"
+#include "view/reset_view.h"
+#include "view/zoom.h"
 #include "shell/form1.h"
 
 namespace tarnvel {
@@ -41,18 +48,18 @@ std::span<const CommandBinding> CommandTable() {
         // ---- toolbar ----
         {"Image1", [](Form1& form) { form.CloseMainWindow(); }},
         {"Label15", [](Form1& form) { form.CloseMainWindow(); }},
-        {"Image2", nullptr},  // SaveImageAs
+        {"Image2", [](Form1& form) { SaveImageAs(form.pic1, form.hWnd()); }},
         {"Label16", [](Form1& form) { form.ShowGrabFrame(); }},
         {"Label17", [](Form1& form) { form.GrabWholeScreen(); }},
-        {"Image4", nullptr},  // clear the picture window
-        {"Image7", nullptr},  // RotateView 270
+        {"Image4", [](Form1& form) { ClearView(form.View()); }},
+        {"Image7", [](Form1& form) { RotateClockwise(form.View()); }},
         {"Image5", [](Form1& form) { form.ShowHelp(); }},
         {"Image6", [](Form1& form) { form.ShowAbout(); }},
         // ---- About panel ----
         {"Label5", [](Form1& form) { form.CloseAbout(); }},
         {"Label9", [](Form1& form) { form.OpenWebPage(); }},
         // ---- File ----
-        {"mnuSaveAs", nullptr},       // SaveImageAs
+        {"mnuSaveAs", [](Form1& form) { SaveImageAs(form.pic1, form.hWnd()); }},
         {"mnuPrintNormal", nullptr},  // PrintPictureAtOrigin
         {"mnuPrintToFit", nullptr},   // PrintPictureToFitPage
         {"mnuExit", [](Form1& form) { form.CloseMainWindow(); }},
@@ -62,19 +69,19 @@ std::span<const CommandBinding> CommandTable() {
         {"mnuWholeScreen", [](Form1& form) { form.GrabWholeScreen(); }},
         {"mnuActiveWindow", NoAction},
         // ---- Image ----
-        {"mnuZoomNormal", nullptr},      // Reset
-        {"mnuBorder", nullptr},          // toggle the image border
-        {"mnuMinus50", nullptr},         // ZoomByPercent 50, shrink
-        {"mnuMinus25", nullptr},         // ZoomByPercent 25, shrink
-        {"mnuZoom25", nullptr},          // ZoomByPercent 25, grow
-        {"mnuZoom50", nullptr},          // ZoomByPercent 50, grow
-        {"mnuZoom100", nullptr},         // ZoomByPercent 100, grow
+        {"mnuZoomNormal", [](Form1& form) { ResetView(form.View()); }},
+        {"mnuBorder", [](Form1& form) { ToggleBorder(form.View(), form.mnuBorder); }},
+        {"mnuMinus50", [](Form1& form) { ZoomMinus50(form.View()); }},
+        {"mnuMinus25", [](Form1& form) { ZoomMinus25(form.View()); }},
+        {"mnuZoom25", [](Form1& form) { Zoom25(form.View()); }},
+        {"mnuZoom50", [](Form1& form) { Zoom50(form.View()); }},
+        {"mnuZoom100", [](Form1& form) { Zoom100(form.View()); }},
         {"mnuZoomCustom", NoAction},
-        {"mnuFlipVertical", nullptr},    // mirror top to bottom
-        {"mnuFlipHorizontal", nullptr},  // mirror left to right
-        {"mnuRotate90", nullptr},        // RotateView 270
-        {"mnuRotate180", nullptr},       // half turn
-        {"mnuRotate270", nullptr},       // RotateView 90
+        {"mnuFlipVertical", [](Form1& form) { FlipVertical(form.View()); }},
+        {"mnuFlipHorizontal", [](Form1& form) { FlipHorizontal(form.View()); }},
+        {"mnuRotate90", [](Form1& form) { RotateClockwise(form.View()); }},
+        {"mnuRotate180", [](Form1& form) { RotateHalfTurn(form.View()); }},
+        {"mnuRotate270", [](Form1& form) { RotateAnticlockwise(form.View()); }},
     }};
     return table;
 }

@@ -21,6 +21,7 @@ constexpr float kToolbarWidthShortfall = 140;
 Form1::Form1() : runtime::Form("Form1") {
     LayOutForm1(*this);
     BindCommands(*this);
+    viewMouse_.Connect();
     OnLoad = [this] { Form_Load(); };
     OnResize = [this] { Form_Resize(); };
     OnUnload = [this] { Form_Unload(); };

@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "shell/command_table.h"
 #include "view/image_view.h"
+#include "view/view_mouse.h"
 
 namespace tarnvel {
 
@@ -127,6 +128,7 @@ private:
     void OpenWebPage();
 
     ImageView view_{pic1, pSize, pb, picImageEffect};
+    ViewMouse viewMouse_{*this, view_, TipsPanel{frmTips, lblTips}};
     GrabFrameHook grabFrame_;
 };
 

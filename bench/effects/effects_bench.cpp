@@ -1,0 +1,199 @@
+// A quarter turn and a mirror of one frame (3840 x 2160 unless
+// TARNVEL_BENCH_SIZE=WIDTHxHEIGHT), beside a plain memcpy of the same frame:
+//
+//   FrameMemcpy             the floor: one copy of the frame
+//   TurnQuarterKernel       the tiled turn of the pixels alone
+//   TurnNaive               the same turn, row after row without tiles
+//   RotateViewCommand       the whole command on the view's boxes
+//   FlipHorizontalCommand   the whole mirror command on the view's boxes
+//
+// TARNVEL_BENCH_FRAME names a raw B,G,R,X file of that size to use as the
+// frame (compare.sh hands ImageMagick the same file).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/test_desktop.h"
+#include "effects/mirror_flip.h"
+#include "effects/quarter_turn.h"
+#include "effects/rotate_view.h"
+#include "runtime/runtime.h"
+#include "view/image_view.h"
+
+namespace {
+
+struct FrameSize {
+    int32_t width = 3840;
+    int32_t height = 2160;
+};
+
+FrameSize BenchSize() {
+    FrameSize size;
+    if (const char* text = std::getenv("TARNVEL_BENCH_SIZE")) {
+        int width = 0, height = 0;
+        if (std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) size = {width, height};
+    }
+    return size;
+}
+
+// The frame's pixels: the file named by TARNVEL_BENCH_FRAME, or a pattern.
+const std::vector<uint32_t>& FramePixels() {
+    static const std::vector<uint32_t> pixels = [] {
+        const FrameSize size = BenchSize();
+        std::vector<uint32_t> frame(static_cast<size_t>(size.width) * size.height);
+        if (const char* path = std::getenv("TARNVEL_BENCH_FRAME")) {
+            std::ifstream file(path, std::ios::binary);
+            file.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size() * 4));
+            if (file) return frame;
+            std::fprintf(stderr, "effects_bench: %s is not a %dx%d B,G,R,X frame; using a pattern\n", path,
+                         size.width, size.height);
+        }
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
+        return frame;
+    }();
+    return pixels;
+}
+
+gdi::PixelBuffer BufferOver(std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
+    gdi::PixelBuffer buffer;
+    buffer.firstRow = reinterpret_cast<uint8_t*>(pixels.data());
+    buffer.stride = std::ptrdiff_t(width) * 4;
+    buffer.width = width;
+    buffer.height = height;
+    return buffer;
+}
+
+void FrameMemcpy(benchmark::State& state) {
+    const std::vector<uint32_t>& source = FramePixels();
+    std::vector<uint32_t> target(source.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), source.size() * 4);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size() * 4));
+}
+
+void TurnQuarterKernel(benchmark::State& state) {
+    const FrameSize size = BenchSize();
+    std::vector<uint32_t> source = FramePixels();
+    std::vector<uint32_t> target(source.size());
+    const gdi::PixelBuffer from = BufferOver(source, size.width, size.height);
+    const gdi::PixelBuffer to = BufferOver(target, size.height, size.width);
+    for (auto _ : state) {
+        tarnvel::TurnQuarter(from, to, tarnvel::QuarterTurn::Clockwise);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size() * 4));
+}
+
+// The turn as a plain double loop over the result, to show what the tiles buy.
+void TurnNaive(benchmark::State& state) {
+    const FrameSize size = BenchSize();
+    const std::vector<uint32_t>& source = FramePixels();
+    std::vector<uint32_t> target(source.size());
+    for (auto _ : state) {
+        for (int32_t y = 0; y < size.width; ++y) {
+            uint32_t* row = target.data() + size_t(y) * size.height;
+            for (int32_t x = 0; x < size.height; ++x) row[x] = source[size_t(size.height - 1 - x) * size.width + y];
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size() * 4));
+}
+
+// The main window's four boxes in their design settings.
+class ViewForm : public runtime::Form {
+public:
+    ViewForm() : Form("ViewForm") {
+        for (runtime::PictureBox* box : {&pic1, &pSize, &picImageEffect, &pb}) {
+            box->SetBackColor(0x00FFFFFF);
+            box->SetAutoRedraw(true);
+        }
+        pic1.SetAutoSize(true);
+        pSize.SetAutoSize(true);
+        pSize.SetVisible(false);
+        picImageEffect.SetScaleMode(runtime::ScalePixels);
+        picImageEffect.SetVisible(false);
+        pb.SetAutoSize(true);
+        pb.SetVisible(false);
+    }
+    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
+    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
+    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
+    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
+    tarnvel::ImageView view{pic1, pSize, pb, picImageEffect};
+};
+
+ole::PictureRef FramePicture() {
+    const FrameSize size = BenchSize();
+    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, size.width, size.height);
+    gdi::PixelBuffer pixels;
+    if (!bitmap || !gdi::GetBitmapPixels(bitmap, pixels)) return {};
+    const std::vector<uint32_t>& frame = FramePixels();
+    for (int32_t y = 0; y < size.height; ++y)
+        std::memcpy(pixels.Row(y), frame.data() + size_t(y) * size.width, size_t(size.width) * 4);
+    ole::PICTDESC description{sizeof(ole::PICTDESC), ole::PICTYPE_BITMAP, bitmap.value, 0, 0};
+    void* out = nullptr;
+    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &out) != ole::S_OK) {
+        gdi::DeleteObject(bitmap);
+        return {};
+    }
+    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(out));
+}
+
+// A form holding the frame as a grab leaves it.
+std::unique_ptr<ViewForm> FormWithGrab() {
+    auto form = std::make_unique<ViewForm>();
+    form->Show();
+    form->pic1.SetPicture(FramePicture());
+    form->pb.SetPicture(form->pic1.Image());
+    form->pSize.SetPicture(form->pic1.Image());
+    runtime::Application::DoEvents();
+    return form;
+}
+
+template <void (*Command)(tarnvel::ImageView&)>
+void ViewCommand(benchmark::State& state) {
+    std::unique_ptr<ViewForm> form = FormWithGrab();
+    if (!form->pic1.Picture()) {
+        state.SkipWithError("no picture of the frame's size");
+        return;
+    }
+    for (auto _ : state) {
+        Command(form->view);
+        benchmark::DoNotOptimize(form->pic1.Picture().Handle());
+    }
+    const FrameSize size = BenchSize();
+    state.SetBytesProcessed(int64_t(state.iterations()) * size.width * size.height * 4);
+    form->Unload();
+}
+
+void RotateViewCommand(benchmark::State& state) { ViewCommand<tarnvel::RotateClockwise>(state); }
+void FlipHorizontalCommand(benchmark::State& state) { ViewCommand<tarnvel::FlipHorizontal>(state); }
+
+BENCHMARK(FrameMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TurnQuarterKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TurnNaive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RotateViewCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FlipHorizontalCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The boxes run on the toolkit's offscreen platform with a test desktop.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("TARNVEL_DISPLAY", "test", 1);
+    benchmark::Initialize(&argc, argv);
+    runtime::Application application(argc, argv);
+    display::InstallTestDesktop(1024, 768);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,291 @@
+// One zoom step ("50%") and one stretch release on a grab of 3840 x 2160
+// (TARNVEL_BENCH_SIZE=WIDTHxHEIGHT for another), each beside Qt's smooth
+// scaling of the same pixels to the same size, in the same run:
+//
+//   ZoomFiftyCommand          ZoomByPercent(50, grow) on the view's boxes
+//   QtSmoothZoomFifty         QImage::scaled(SmoothTransformation), same output
+//   StretchReleaseCommand     the end of a corner stretch to 1.25 x 1.1
+//   QtSmoothStretch           QImage::scaled to the same output
+//   StretchDragStep           one move of a drag: pic1 one pixel wider or narrower
+//
+// Each also reports, from one separate run, the memory at the peak above
+// what it started with, in frames of the grab (peak_frames), and the part of
+// it that is not the result it keeps (transient_frames).
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "display/test_desktop.h"
+#include "numbers/numbers.h"
+#include "runtime/runtime.h"
+#include "view/image_view.h"
+#include "view/reset_view.h"
+#include "view/stretch_handles.h"
+#include "view/zoom.h"
+
+namespace {
+
+struct FrameSize {
+    int32_t width = 3840;
+    int32_t height = 2160;
+};
+
+FrameSize BenchSize() {
+    FrameSize size;
+    if (const char* text = std::getenv("TARNVEL_BENCH_SIZE")) {
+        int width = 0, height = 0;
+        if (std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) size = {width, height};
+    }
+    return size;
+}
+
+double FrameBytes() {
+    const FrameSize size = BenchSize();
+    return double(size.width) * size.height * 4;
+}
+
+uint32_t PatternPixel(int32_t x, int32_t y) {
+    // Smooth areas with fine detail, like a desktop: gradients, text-like noise.
+    const uint32_t noise = uint32_t(x * 2654435761u ^ y * 40503u) >> 27;
+    return (uint32_t((x / 7 + noise) & 0xFF) << 16) | (uint32_t((y / 5) & 0xFF) << 8) | uint32_t((x + y) & 0xFF);
+}
+
+// The main window's four boxes in their design settings.
+class ViewForm : public runtime::Form {
+public:
+    ViewForm() : Form("ViewForm") {
+        for (runtime::PictureBox* box : {&pic1, &pSize, &picImageEffect, &pb}) {
+            box->SetBackColor(0x00FFFFFF);
+            box->SetAutoRedraw(true);
+        }
+        pic1.SetBorderStyle(1);
+        pic1.SetAutoSize(true);
+        pSize.SetBorderStyle(1);
+        pSize.SetAutoSize(true);
+        pSize.SetVisible(false);
+        picImageEffect.SetScaleMode(runtime::ScalePixels);
+        picImageEffect.SetVisible(false);
+        pb.SetAutoSize(true);
+        pb.SetVisible(false);
+    }
+    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
+    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
+    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
+    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
+    tarnvel::ImageView view{pic1, pSize, pb, picImageEffect};
+};
+
+ole::PictureRef FramePicture() {
+    const FrameSize size = BenchSize();
+    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, size.width, size.height);
+    gdi::PixelBuffer pixels;
+    if (!bitmap || !gdi::GetBitmapPixels(bitmap, pixels)) return {};
+    for (int32_t y = 0; y < size.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels.Row(y));
+        for (int32_t x = 0; x < size.width; ++x) row[x] = PatternPixel(x, y);
+    }
+    ole::PICTDESC description{sizeof(ole::PICTDESC), ole::PICTYPE_BITMAP, bitmap.value, 0, 0};
+    void* out = nullptr;
+    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &out) != ole::S_OK) {
+        gdi::DeleteObject(bitmap);
+        return {};
+    }
+    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(out));
+}
+
+QImage FrameImage() {
+    const FrameSize size = BenchSize();
+    QImage image(size.width, size.height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < size.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int32_t x = 0; x < size.width; ++x) row[x] = 0xFF000000u | PatternPixel(x, y);
+    }
+    return image;
+}
+
+// A form holding the frame as a grab leaves it.
+std::unique_ptr<ViewForm> FormWithGrab() {
+    auto form = std::make_unique<ViewForm>();
+    form->Show();
+    form->pic1.Move(240, 600);
+    form->pic1.SetPicture(FramePicture());
+    form->pb.SetPicture(form->pic1.Image());
+    form->pSize.SetPicture(form->pic1.Image());
+    const float twipsPerPixel = runtime::Screen().TwipsPerPixelX();
+    form->view.GrabWidth = platform::ToInt32(BenchSize().width * twipsPerPixel);
+    form->view.GrabHeight = platform::ToInt32(BenchSize().height * twipsPerPixel);
+    runtime::Application::DoEvents();
+    return form;
+}
+
+// ---- memory: resident pages at the peak of one run ----
+
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0) return std::strtol(line.c_str() + length + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+struct PeakMemory {
+    double peakFrames = -1;
+    double transientFrames = -1;
+};
+
+// Runs work once; resultBytes is what it keeps when done.
+PeakMemory MeasurePeak(const std::function<void()>& work, const std::function<double()>& resultBytes) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak restarts from now
+    const long before = StatusKilobytes("VmRSS:");
+    work();
+    const long peak = StatusKilobytes("VmHWM:");
+    if (before < 0 || peak < 0) return {};
+    const double extra = double(peak - before) * 1024;
+    return {extra / FrameBytes(), (extra - resultBytes()) / FrameBytes()};
+}
+
+void Report(benchmark::State& state, const PeakMemory& memory) {
+    state.counters["peak_frames"] = memory.peakFrames;
+    state.counters["transient_frames"] = memory.transientFrames;
+}
+
+double SurfaceBytes(const runtime::PictureBox& box) {
+    return double(box.ClientWidthPixels()) * box.ClientHeightPixels() * 4;
+}
+
+// ---- the zoom step ----
+
+void ZoomFiftyCommand(benchmark::State& state) {
+    std::unique_ptr<ViewForm> form = FormWithGrab();
+    if (!form->pic1.Picture()) return state.SkipWithError("no picture of the frame's size");
+    for (auto _ : state) {
+        state.PauseTiming();
+        tarnvel::ResetView(form->view);
+        state.ResumeTiming();
+        tarnvel::Zoom50(form->view);
+        benchmark::DoNotOptimize(form->pic1.Picture().Handle());
+    }
+    state.counters["width"] = form->pic1.ClientWidthPixels();
+    state.counters["height"] = form->pic1.ClientHeightPixels();
+    tarnvel::ResetView(form->view);
+    // pic1, its picture and pSize share the result's pixels.
+    Report(state, MeasurePeak([&] { tarnvel::Zoom50(form->view); }, [&] { return SurfaceBytes(form->pic1); }));
+    form->Unload();
+}
+
+// The zoom's output size: pSize's outer size times 1.5, less pic1's border.
+QSize ZoomFiftySize() {
+    const FrameSize size = BenchSize();
+    const double twips = runtime::Screen().TwipsPerPixelX();
+    const auto outer = [twips](int32_t client) {
+        const int32_t rounded = platform::ToInt32(platform::ToSingle((client + 2) * twips * 1.5));
+        return runtime::TwipsToPixels(rounded, twips) - 2;
+    };
+    return {outer(size.width), outer(size.height)};
+}
+
+void QtSmoothZoomFifty(benchmark::State& state) {
+    const QImage frame = FrameImage();
+    const QSize target = ZoomFiftySize();
+    for (auto _ : state) {
+        QImage scaled = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.constBits());
+    }
+    state.counters["width"] = target.width();
+    state.counters["height"] = target.height();
+    QImage kept;
+    Report(state, MeasurePeak([&] { kept = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
+                              [&] { return double(kept.sizeInBytes()); }));
+}
+
+// ---- the stretch release ----
+
+// The end of a corner drag to 1.25 x the width, 1.1 x the height.
+void DragTo(ViewForm& form) {
+    const FrameSize size = BenchSize();
+    const float twips = runtime::Screen().TwipsPerPixelX();
+    form.pic1.SetWidth(float(size.width * 5 / 4 + 2) * twips);
+    form.pic1.SetHeight(float(size.height * 11 / 10 + 2) * twips);
+}
+
+void StretchReleaseCommand(benchmark::State& state) {
+    std::unique_ptr<ViewForm> form = FormWithGrab();
+    if (!form->pic1.Picture()) return state.SkipWithError("no picture of the frame's size");
+    tarnvel::StretchHandles handles;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tarnvel::ResetView(form->view);
+        DragTo(*form);
+        handles.Form_MouseDown();
+        state.ResumeTiming();
+        handles.Form_MouseUp(form->view);
+        benchmark::DoNotOptimize(form->pic1.Picture().Handle());
+    }
+    state.counters["width"] = form->pic1.ClientWidthPixels();
+    state.counters["height"] = form->pic1.ClientHeightPixels();
+    tarnvel::ResetView(form->view);
+    DragTo(*form);
+    handles.Form_MouseDown();
+    Report(state, MeasurePeak([&] { handles.Form_MouseUp(form->view); }, [&] { return 0.0; }));
+    form->Unload();
+}
+
+void QtSmoothStretch(benchmark::State& state) {
+    const QImage frame = FrameImage();
+    const FrameSize size = BenchSize();
+    const QSize target(size.width * 5 / 4, size.height * 11 / 10);
+    for (auto _ : state) {
+        QImage scaled = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.constBits());
+    }
+    state.counters["width"] = target.width();
+    state.counters["height"] = target.height();
+    QImage kept;
+    Report(state, MeasurePeak([&] { kept = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
+                              [&] { return double(kept.sizeInBytes()); }));
+}
+
+// A drag step only sets a size, but each new size is a new surface.
+void StretchDragStep(benchmark::State& state) {
+    std::unique_ptr<ViewForm> form = FormWithGrab();
+    if (!form->pic1.Picture()) return state.SkipWithError("no picture of the frame's size");
+    const float twips = runtime::Screen().TwipsPerPixelX();
+    const float width = form->pic1.Width();
+    bool wider = true;
+    for (auto _ : state) {
+        form->pic1.SetWidth(wider ? width + twips : width);
+        wider = !wider;
+    }
+    form->Unload();
+}
+
+BENCHMARK(ZoomFiftyCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QtSmoothZoomFifty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StretchReleaseCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QtSmoothStretch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StretchDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The boxes run on the toolkit's offscreen platform with a test desktop.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("TARNVEL_DISPLAY", "test", 1);
+    benchmark::Initialize(&argc, argv);
+    runtime::Application application(argc, argv);
+    display::InstallTestDesktop(1024, 768);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

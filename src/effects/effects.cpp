@@ -1,0 +1,82 @@
+#include "effects/effects.h"
+
+#include <new>
+
+#include "effects/quarter_turn.h"
+#include "gdi/gdi.h"
+#include "numbers/numbers.h"
+#include "runtime/message_box.h"
+
+namespace tarnvel {
+
+float EffectAngle = 0.0f;
+
+namespace {
+
+void ShowFailure() { runtime::MsgBox("Err", runtime::MsgOkOnly); }
+
+// The surface memory of a box, for writing or for reading only.
+gdi::PixelBuffer SurfacePixels(const runtime::PictureBox& box, bool forWriting) {
+    const gdi::HBITMAP surface = gdi::GetSelectedBitmap(box.hDC());
+    gdi::PixelBuffer pixels;
+    const bool got = forWriting ? gdi::GetBitmapPixels(surface, pixels)
+                                : gdi::GetBitmapPixelsForReading(surface, pixels);
+    if (!got) throw platform::RuntimeError::OutOfMemory();
+    if (pixels.format != gdi::PixelFormat::Bgrx32) throw platform::RuntimeError::InvalidProcedureCall();
+    return pixels;
+}
+
+}  // namespace
+
+void ApplyEffect(ImageView& view, int32_t effectNumber) {
+    RunEffect(effectNumber, view.pic1, view.picImageEffect);
+    view.pic1.SetPicture(view.pic1.Image());
+}
+
+void RunEffect(int32_t effectNumber, runtime::PictureBox& view, runtime::PictureBox& scratch) {
+    try {
+        const bool scratchAutoSize = scratch.AutoSize();
+        scratch.SetAutoSize(true);
+        // Both sides at once: one new surface instead of two.
+        scratch.Move(scratch.Left(), scratch.Top(), view.Width(), view.Height());
+        scratch.SetPicture(view.Image());
+        view.SetPicture({});
+        if (effectNumber == kRotationEffect) RotatePicture(scratch, view, EffectAngle);
+        scratch.SetAutoSize(scratchAutoSize);
+    } catch (const platform::RuntimeError&) {
+        ShowFailure();
+    } catch (const std::bad_alloc&) {
+        ShowFailure();
+    }
+}
+
+void RotatePicture(runtime::PictureBox& source, runtime::PictureBox& destination, float& angle) {
+    try {
+        const float degrees = angle;
+        const bool quarterTurn = degrees == 90.0f || degrees == 270.0f;
+        if (quarterTurn) {
+            const float oldWidth = destination.Width();
+            destination.Move(destination.Left(), destination.Top(), destination.Height(),
+                             static_cast<float>(platform::RoundHalfEven(oldWidth)));
+        }
+        angle = platform::ToSingle(angle * (3.14159265358979 / 180));
+
+        // Every result pixel is fetched straight from the scratch's memory:
+        // an exact quarter turn keeps every pixel of the picture. The view's
+        // memory is taken first, since making it its own may move it.
+        const gdi::PixelBuffer target = SurfacePixels(destination, true);
+        const gdi::PixelBuffer picture = SurfacePixels(source, false);
+        if (quarterTurn) {
+            TurnQuarter(picture, target, degrees == 270.0f ? QuarterTurn::Clockwise : QuarterTurn::Anticlockwise);
+        } else {
+            TurnAboutCentre(picture, target, angle);
+        }
+        destination.Refresh();
+    } catch (const platform::RuntimeError&) {
+        ShowFailure();
+    } catch (const std::bad_alloc&) {
+        ShowFailure();
+    }
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,11 @@
+#pragma once
+// The border toggle (mnuBorder): pic1 has a border exactly when the item is checked.
+
+#include "runtime/menu.h"
+#include "view/image_view.h"
+
+namespace tarnvel {
+
+void ToggleBorder(ImageView& view, runtime::MenuItem& mnuBorder);
+
+}  // namespace tarnvel

@@ -1,0 +1,12 @@
+#pragma once
+// Reset (mnuZoomNormal): brings back the grab as it was taken.
+
+#include "view/image_view.h"
+
+namespace tarnvel {
+
+// pic1 and pSize take pb's picture; pic1 takes the grab's size through
+// AutoSize and keeps its place and visibility. Nothing before the first grab.
+void ResetView(ImageView& view);
+
+}  // namespace tarnvel

@@ -1,0 +1,211 @@
+#pragma once
+// A small form with the image view's four boxes in their design settings,
+// pictures whose pixels all differ, and ways to read what a box holds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "gdi/gdi.h"
+#include "ole/picture.h"
+#include "runtime/runtime.h"
+#include "support/gui_test.h"
+#include "view/image_view.h"
+
+namespace effectstest {
+
+constexpr runtime::Color kWhite = 0x00FFFFFF;
+
+class ViewForm : public runtime::Form {
+public:
+    ViewForm() : Form("ViewForm") {
+        SetClientSize(12000, 9000);
+        for (runtime::PictureBox* box : {&pic1, &pSize, &picImageEffect, &pb}) {
+            box->SetBackColor(kWhite);
+            box->SetAutoRedraw(true);
+        }
+        pic1.Move(240, 600, 2745, 915);
+        pic1.SetBorderStyle(1);
+        pic1.SetAutoSize(true);
+        pSize.Move(3960, 4920, 705, 555);
+        pSize.SetBorderStyle(1);
+        pSize.SetAutoSize(true);
+        pSize.SetVisible(false);
+        picImageEffect.Move(4800, 4920, 615, 615);
+        picImageEffect.SetScaleMode(runtime::ScalePixels);
+        picImageEffect.SetVisible(false);
+        pb.Move(8640, 6600, 705, 675);
+        pb.SetAutoSize(true);
+        pb.SetFillStyle(0);
+        pb.SetVisible(false);
+    }
+
+    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
+    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
+    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
+    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
+    tarnvel::ImageView view{pic1, pSize, pb, picImageEffect};
+};
+
+// The colours of a bitmap as 0x00BBGGRR, row by row.
+struct Pixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> colours;
+    uint32_t At(int32_t x, int32_t y) const { return colours[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Pixels&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Pixels& pixels) {
+    out << pixels.width << " x " << pixels.height;
+    if (pixels.colours.size() <= 64) {
+        out << " {" << std::hex;
+        for (uint32_t colour : pixels.colours) out << ' ' << colour;
+        out << std::dec << " }";
+    }
+    return out;
+}
+
+inline Pixels ReadBitmap(gdi::HBITMAP bitmap) {
+    Pixels result;
+    gdi::PixelBuffer buffer;
+    if (!bitmap || !gdi::GetBitmapPixelsForReading(bitmap, buffer)) return result;
+    EXPECT_EQ(buffer.format, gdi::PixelFormat::Bgrx32);
+    result.width = buffer.width;
+    result.height = buffer.height;
+    for (int32_t y = 0; y < buffer.height; ++y) {
+        const uint8_t* row = buffer.Row(y);
+        for (int32_t x = 0; x < buffer.width; ++x) {
+            const uint8_t* pixel = row + x * 4;
+            result.colours.push_back(gdi::RGB(pixel[2], pixel[1], pixel[0]));
+        }
+    }
+    return result;
+}
+
+inline Pixels ReadPicture(const ole::PictureRef& picture) { return ReadBitmap(picture.Handle()); }
+inline Pixels ReadSurface(const runtime::PictureBox& box) { return ReadBitmap(gdi::GetSelectedBitmap(box.hDC())); }
+
+// Every pixel tells where it came from: column + 1 in the low 12 bits, row + 1
+// above. None is white.
+inline uint32_t SourceColour(int32_t x, int32_t y) {
+    return static_cast<uint32_t>(x + 1) | (static_cast<uint32_t>(y + 1) << 12);
+}
+
+inline Pixels Pattern(int32_t width, int32_t height) {
+    Pixels pixels{width, height, {}};
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) pixels.colours.push_back(SourceColour(x, y));
+    return pixels;
+}
+
+// The pixels of the result (width x height), each taken from the source at map(x, y).
+template <class Map>
+Pixels Mapped(const Pixels& source, int32_t width, int32_t height, Map map) {
+    Pixels result{width, height, {}};
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const auto [a, b] = map(x, y);
+            result.colours.push_back(source.At(a, b));
+        }
+    }
+    return result;
+}
+
+inline ole::PictureRef MakePicture(const Pixels& pixels) {
+    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, pixels.width, pixels.height);
+    gdi::PixelBuffer buffer;
+    if (!bitmap || !gdi::GetBitmapPixels(bitmap, buffer)) {
+        ADD_FAILURE() << "no bitmap of " << pixels.width << " x " << pixels.height;
+        if (bitmap) gdi::DeleteObject(bitmap);
+        return {};
+    }
+    for (int32_t y = 0; y < pixels.height; ++y) {
+        uint8_t* row = buffer.Row(y);
+        for (int32_t x = 0; x < pixels.width; ++x) {
+            const uint32_t colour = pixels.At(x, y);
+            row[x * 4 + 0] = static_cast<uint8_t>(colour >> 16);
+            row[x * 4 + 1] = static_cast<uint8_t>(colour >> 8);
+            row[x * 4 + 2] = static_cast<uint8_t>(colour);
+            row[x * 4 + 3] = 0;
+        }
+    }
+    ole::PICTDESC description{sizeof(ole::PICTDESC), ole::PICTYPE_BITMAP, bitmap.value, 0, 0};
+    void* out = nullptr;
+    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &out) != ole::S_OK) {
+        ADD_FAILURE() << "no picture";
+        gdi::DeleteObject(bitmap);
+        return {};
+    }
+    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(out));
+}
+
+struct LiveCounts {
+    int32_t gdiObjects = 0;
+    int32_t pictures = 0;
+    bool operator==(const LiveCounts&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
+    return out << counts.gdiObjects << " gdi objects, " << counts.pictures << " pictures";
+}
+
+inline LiveCounts CountLive() { return {gdi::CountLiveObjects().Total(), ole::CountLivePictures()}; }
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<ViewForm>();
+        form->Show();
+        testsupport::ProcessEvents();
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(Messages().size(), expectedMessages) << "message boxes shown";
+        form->Unload();
+        form.reset();
+        testsupport::ProcessEvents();
+    }
+
+    // What a grab leaves: the same picture in pic1, pb and pSize, the view shown.
+    void LoadGrab(const Pixels& pixels) {
+        form->pic1.SetPicture(MakePicture(pixels));
+        form->pic1.SetVisible(true);
+        form->pb.SetPicture(form->pic1.Image());
+        form->pSize.SetPicture(form->pic1.Image());
+        testsupport::ProcessEvents();
+    }
+
+    // Every message box is answered and recorded, so that none that a
+    // test does not expect can hold it up.
+    const std::vector<testsupport::ShownMessage>& Messages() const { return answerer_.Messages(); }
+
+    tarnvel::ImageView& View() { return form->view; }
+    runtime::PictureBox& pic1() { return form->pic1; }
+    runtime::PictureBox& pSize() { return form->pSize; }
+    runtime::PictureBox& pb() { return form->pb; }
+    runtime::PictureBox& picImageEffect() { return form->picImageEffect; }
+
+    std::unique_ptr<ViewForm> form;
+    size_t expectedMessages = 0;
+
+private:
+    testsupport::MessageBoxAnswerer answerer_;
+};
+
+struct PictureSize {
+    int32_t width;
+    int32_t height;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const PictureSize& size) {
+    return out << size.width << "x" << size.height;
+}
+
+// Small pictures with distinct pixels: single rows and columns, even and odd sides.
+inline const PictureSize kPictureSizes[] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 2}, {100, 60}, {101, 61}};
+
+}  // namespace effectstest

@@ -1,0 +1,137 @@
+// Clear, the border toggle and dragging the image, through the main window.
+
+#include <gtest/gtest.h>
+
+#include "view_fixture.h"
+
+namespace viewtest {
+namespace {
+
+using ClearTest = ViewTest;
+
+TEST_F(ClearTest, ClearThenResetLoadsTheGrabButLeavesItHiddenOffTheEdge) {
+    testsupport::Click(form->Label17);
+    const Pixels grab = ReadPicture(form->pb.Picture());
+    ASSERT_EQ(grab.width, 1024);
+    const float top = form->pic1.Top();
+
+    testsupport::Click(form->Image4);
+    EXPECT_FALSE(form->pic1.Picture());
+    EXPECT_FLOAT_EQ(form->pic1.Width(), 1);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), 1);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
+    EXPECT_FLOAT_EQ(form->pic1.Top(), top);
+    EXPECT_FALSE(form->pic1.Visible());
+    EXPECT_EQ(ReadPicture(form->pb.Picture()), grab) << "Clear leaves pb alone";
+    EXPECT_EQ(View().GrabWidth, 15360);
+
+    testsupport::ChooseMenu(form->mnuZoomNormal);
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), grab);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), grab);
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024) << "AutoSize gives the grab's size back";
+    EXPECT_FALSE(form->pic1.Visible());
+    EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
+}
+
+TEST_F(ClearTest, EveryZoomItemOnAClearedViewChangesNothing) {
+    testsupport::Click(form->Label17);
+    testsupport::Click(form->Image4);
+    const Pixels master = ReadPicture(form->pSize.Picture());
+    for (runtime::MenuItem* item :
+         {&form->mnuMinus50, &form->mnuMinus25, &form->mnuZoom25, &form->mnuZoom50, &form->mnuZoom100}) {
+        testsupport::ChooseMenu(*item);
+        EXPECT_FALSE(form->pic1.Picture()) << item->Caption();
+        EXPECT_FLOAT_EQ(form->pic1.Width(), 1) << item->Caption();
+        EXPECT_FLOAT_EQ(form->pic1.Height(), 1) << item->Caption();
+        EXPECT_FLOAT_EQ(form->pic1.Left(), -10) << item->Caption();
+    }
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), master);
+}
+
+TEST_F(ClearTest, ResetBeforeAnyGrabDoesNothing) {
+    testsupport::ChooseMenu(form->mnuZoomNormal);
+    EXPECT_FALSE(form->pic1.Picture());
+    EXPECT_FALSE(form->pSize.Picture());
+    EXPECT_FALSE(form->pic1.Visible());
+    EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
+}
+
+using BorderTest = ViewTest;
+
+TEST_F(BorderTest, TheSettingSurvivesClearAndTheNextGrab) {
+    ASSERT_TRUE(form->mnuBorder.Checked());
+    testsupport::Click(form->Label17);
+    const float width = form->pic1.Width();
+    const Pixels picture = ReadPicture(form->pic1.Picture());
+
+    testsupport::ChooseMenu(form->mnuBorder);
+    EXPECT_FALSE(form->mnuBorder.Checked());
+    EXPECT_EQ(form->pic1.BorderStyle(), 0);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width) << "the toggle does not resize the box";
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
+
+    testsupport::Click(form->Image4);
+    testsupport::Click(form->Label17);
+    EXPECT_EQ(form->pic1.BorderStyle(), 0) << "a grab while unchecked shows no border";
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), 1024 * kTwipsPerPixel);
+}
+
+TEST_F(BorderTest, TogglingTwiceIsBackToCheckedWithABorder) {
+    testsupport::Click(form->Label17);
+    testsupport::ChooseMenu(form->mnuBorder);
+    testsupport::ChooseMenu(form->mnuBorder);
+    EXPECT_TRUE(form->mnuBorder.Checked());
+    EXPECT_EQ(form->pic1.BorderStyle(), 1);
+}
+
+class DragTest : public ViewTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DragTest, AnyButtonMovesTheImageByThePointersTravel) {
+    LoadGrab(MakePixels(100, 60, PatternColour));
+    const Pixels picture = ReadPicture(form->pic1.Picture());
+    const int button = GetParam();
+
+    testsupport::Press(form->pic1, 300, 300, button);
+    testsupport::Move(form->pic1, 300 + 450, 300 + 150);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 + 450);
+    EXPECT_FLOAT_EQ(form->pic1.Top(), 600 + 150);
+    // The grabbed point stays under the pointer: the same spot in the moved box's terms.
+    testsupport::Move(form->pic1, 300 + 90, 300 - 60);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 + 450 + 90);
+    EXPECT_FLOAT_EQ(form->pic1.Top(), 600 + 150 - 60);
+    // The pointer is over the grabbed point, (300, 300) of the moved box.
+    testsupport::Release(form->pic1, 300, 300, button);
+
+    // After the release, moving over the image moves nothing.
+    testsupport::Move(form->pic1, 600, 600);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 + 450 + 90);
+    EXPECT_FLOAT_EQ(form->pic1.Top(), 600 + 150 - 60);
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture) << "a drag moves the box only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
+                         ::testing::Values(runtime::LeftButton, runtime::RightButton, runtime::MiddleButton));
+
+TEST_F(ViewTest, DraggingPastTheWindowsLeftEdgeAndBackRestoresThePlace) {
+    LoadGrab(MakePixels(100, 60, PatternColour));
+    testsupport::Press(form->pic1, 150, 150);
+    testsupport::Move(form->pic1, 150 - 600, 150);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 - 600);
+    testsupport::Move(form->pic1, 150 + 600, 150);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240);
+    EXPECT_FLOAT_EQ(form->pic1.Top(), 600);
+    testsupport::Release(form->pic1, 150, 150);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240);
+}
+
+TEST_F(ViewTest, AnyMoveOverTheImageHidesTheTipsPanel) {
+    LoadGrab(MakePixels(100, 60, PatternColour));
+    form->frmTips.SetVisible(true);
+    testsupport::Move(form->pic1, 300, 300);
+    EXPECT_FALSE(form->frmTips.Visible());
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240) << "no drag without a press";
+}
+
+}  // namespace
+}  // namespace viewtest

@@ -1,0 +1,269 @@
+// The stretch handles on the main window's background and the release that
+// renders the image anew.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reference_resample.h"
+#include "view_fixture.h"
+
+namespace viewtest {
+namespace {
+
+// pic1 in these tests: Left 1200, Top 1500 and a 100 x 60 picture with its
+// border, 1530 x 930 twips, so R = 2730 and B = 2430: the pointer moves in
+// whole pixels (15 twips) and lands exactly on R, B, T and L. A box of
+// 1535 x 935 twips puts L + W + 100 and T + H + 100 on whole pixels instead.
+constexpr float L = 1200, T = 1500;
+constexpr float W = 1530, H = 930;
+constexpr float R = L + W, B = T + H;
+constexpr float W5 = 1535, H5 = 935;
+
+struct HoverCase {
+    const char* where;
+    float width, height;  // pic1's outer size
+    float x, y;
+    int16_t pointer;
+    const char* tip;  // null: panel hidden
+};
+
+std::ostream& operator<<(std::ostream& out, const HoverCase& hover) { return out << hover.where; }
+
+class HoverTest : public ViewTest, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(HoverTest, PointerAndTipFollowTheZone) {
+    const HoverCase& hover = GetParam();
+    LoadGrab(MakePixels(100, 60, PatternColour));
+    form->pic1.Move(L, T, hover.width, hover.height);
+    // Start from a tip that no zone shows, so every setting is seen to change.
+    form->lblTips.SetCaption("before");
+    form->frmTips.SetVisible(true);
+
+    testsupport::MoveOnForm(*form, hover.x, hover.y);
+
+    EXPECT_EQ(form->MousePointer(), hover.pointer);
+    if (hover.tip) {
+        EXPECT_TRUE(form->frmTips.Visible());
+        EXPECT_EQ(form->lblTips.Caption(), hover.tip);
+    } else {
+        EXPECT_FALSE(form->frmTips.Visible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, HoverTest,
+    ::testing::Values(
+        HoverCase{"on R", W, H, R, T + 300, 9, "Stretch/Size Horizontal"},
+        HoverCase{"inside the right band", W, H, R + 135, T + 300, 9, "Stretch/Size Horizontal"},
+        HoverCase{"at R + 150", W, H, R + 150, T + 300, 0, nullptr},
+        HoverCase{"level with the top edge", W, H, R + 60, T, 0, nullptr},
+        HoverCase{"just below the top edge", W, H, R + 60, T + 15, 9, "Stretch/Size Horizontal"},
+        HoverCase{"on B", W, H, L + 300, B, 7, "Stretch/Size vertical"},
+        HoverCase{"at B + 150", W, H, L + 300, B + 150, 0, nullptr},
+        HoverCase{"bottom band at x = L", W, H, L, B + 60, 0, nullptr},
+        HoverCase{"bottom band just right of L", W, H, L + 15, B + 60, 7, "Stretch/Size vertical"},
+        HoverCase{"where the bands cross", W, H, R + 60, B + 60, 8, "Size Proportional"},
+        HoverCase{"right band above the corner", W, H, R + 60, T + H - 210, 9, "Stretch/Size Horizontal"},
+        HoverCase{"right band in the corner", W, H, R + 60, T + H - 195, 8, "Size Proportional"},
+        HoverCase{"bottom band left of the corner", W, H, L + W - 210, B + 60, 7, "Stretch/Size vertical"},
+        HoverCase{"bottom band in the corner", W, H, L + W - 195, B + 60, 8, "Size Proportional"},
+        HoverCase{"right band at y = T + H + 100", W5, H5, L + W5 + 115, T + H5 + 100, 0, nullptr},
+        HoverCase{"right band overhang", W5, H5, L + W5 + 115, T + H5 + 85, 8, "Size Proportional"},
+        HoverCase{"bottom band at x = L + W + 100", W5, H5, L + W5 + 100, T + H5 + 115, 0, nullptr},
+        HoverCase{"bottom band overhang", W5, H5, L + W5 + 85, T + H5 + 115, 8, "Size Proportional"},
+        HoverCase{"far from the image", W, H, 6000, 4500, 0, nullptr}),
+    [](const ::testing::TestParamInfo<HoverCase>& info) {
+        std::string name;
+        for (const char* c = info.param.where; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+class StretchTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        LoadGrab(MakePixels(100, 60, PatternColour));
+    }
+    float Right() const { return form->pic1.Left() + form->pic1.Width(); }
+    float Bottom() const { return form->pic1.Top() + form->pic1.Height(); }
+};
+
+TEST_F(StretchTest, RightEdgeDraggedPastTheLeftEdgeFallsBackToLeftPlus50) {
+    ASSERT_FLOAT_EQ(form->pic1.Left(), 240);
+    const float y = form->pic1.Top() + 300;
+    testsupport::MoveOnForm(*form, Right() + 60, y);
+    ASSERT_EQ(form->MousePointer(), 9);
+    testsupport::PressOnForm(*form, Right() + 60, y);
+    testsupport::MoveOnForm(*form, 120, y);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), 290) << "Left + 50, not 50";
+    EXPECT_EQ(form->MousePointer(), 9) << "the mode stays while the button is held";
+
+    testsupport::ReleaseOnForm(*form, 120, y);
+    // The release renders at 290 twips: 19 whole pixels, border included.
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 17);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), 19 * kTwipsPerPixel);
+    EXPECT_EQ(form->pic1.ClientHeightPixels(), 60);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), ReadPicture(form->pic1.Picture()));
+}
+
+TEST_F(StretchTest, DuringTheDragOnlyTheBoxChangesAndTheReleaseScalesOnce) {
+    const Pixels original = ReadPicture(form->pic1.Picture());
+    const float x = form->pic1.Left() + 300;
+    testsupport::MoveOnForm(*form, x, Bottom() + 60);
+    ASSERT_EQ(form->MousePointer(), 7);
+    testsupport::PressOnForm(*form, x, Bottom() + 60);
+    testsupport::MoveOnForm(*form, x, form->pic1.Top() + 1230);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), 1230);
+    // Unscaled: the picture at the top-left, white below it.
+    const Pixels during = ReadSurface(form->pic1);
+    ASSERT_EQ(during.height, 80);
+    EXPECT_EQ(during.At(10, 59), original.At(10, 59));
+    EXPECT_EQ(during.At(10, 70), kWhite);
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), original);
+
+    testsupport::ReleaseOnForm(*form, x, form->pic1.Top() + 1230);
+    const Pixels after = ReadPicture(form->pic1.Picture());
+    ASSERT_EQ(after.width, 100);
+    ASSERT_EQ(after.height, 80);
+    const Pixels expected = ReferenceResample(original, 100, 80);
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x2 = 0; x2 < 100; ++x2)
+            ASSERT_LE(LargestChannelDifference(after.At(x2, y), expected.At(x2, y)), 2) << x2 << "," << y;
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), after) << "the master is re-based on the result";
+}
+
+TEST_F(StretchTest, AVerticalDragAboveTheTopFallsBackToTopPlus50) {
+    const float x = form->pic1.Left() + 300;
+    testsupport::MoveOnForm(*form, x, Bottom() + 60);
+    testsupport::PressOnForm(*form, x, Bottom() + 60);
+    testsupport::MoveOnForm(*form, x, 450);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), 650);
+    testsupport::ReleaseOnForm(*form, x, 450);
+}
+
+TEST_F(StretchTest, ASecondRefusalKeepsTheWidth) {
+    // With Left -150 a pointer left of it is refused, and so is Left + 50.
+    form->pic1.SetLeft(-150);
+    const float width = form->pic1.Width();
+    const float y = form->pic1.Top() + 300;
+    testsupport::MoveOnForm(*form, Right() + 60, y);
+    ASSERT_EQ(form->MousePointer(), 9);
+    testsupport::PressOnForm(*form, Right() + 60, y);
+    testsupport::MoveOnForm(*form, Right() + 60 + 300, y);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 360);
+    // The button is held, so the window still gets the moves left of its edge.
+    testsupport::MoveOnForm(*form, -300, y);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 360) << "both sizes refused: the width stays";
+    testsupport::ReleaseOnForm(*form, -300, y);
+}
+
+struct ProportionalCase {
+    int32_t grabWidth;
+    int32_t grabHeight;
+    float dragToWidth;
+    float height;  // pic1.Height while the button is held
+};
+
+std::ostream& operator<<(std::ostream& out, const ProportionalCase& c) {
+    return out << "GrabWidth " << c.grabWidth << ", GrabHeight " << c.grabHeight;
+}
+
+class ProportionalTest : public StretchTest, public ::testing::WithParamInterface<ProportionalCase> {};
+
+TEST_P(ProportionalTest, HeightFollowsTheGrabsProportions) {
+    const ProportionalCase& c = GetParam();
+    View().GrabWidth = c.grabWidth;
+    View().GrabHeight = c.grabHeight;
+    const float x = Right() + 60, y = Bottom() + 60;
+    testsupport::MoveOnForm(*form, x, y);
+    ASSERT_EQ(form->MousePointer(), 8);
+    ASSERT_EQ(form->lblTips.Caption(), "Size Proportional");
+    testsupport::PressOnForm(*form, x, y);
+    testsupport::MoveOnForm(*form, form->pic1.Left() + c.dragToWidth, y);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), c.dragToWidth);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), c.height);
+    testsupport::ReleaseOnForm(*form, form->pic1.Left() + c.dragToWidth, y);
+    EXPECT_TRUE(form->pic1.Picture());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProportionalTest,
+    ::testing::Values(
+        // The design grab frame: p = 24, then 4800 / 24 = 200, height 2010 * 200 / 100.
+        ProportionalCase{2400, 2010, 4800, 4020},
+        // 24.5 rounds to 24 (same result); 25.5 to 26: 4800 / 26 = 184.6 -> 185.
+        ProportionalCase{2450, 2010, 4800, 4020}, ProportionalCase{2550, 2010, 4800, 3718.5f},
+        // GrabHeight * p overflows 32 bits: the height stays as it was.
+        ProportionalCase{2400, 1 << 30, 4800, 930}));
+
+TEST_F(StretchTest, ProportionalWithATinyGrabSetsHeightZeroAndTheReleaseKeepsOnePixel) {
+    View().GrabWidth = 40;  // p = 0: the division fails and the height becomes 0
+    View().GrabHeight = 30;
+    const float x = Right() + 60, y = Bottom() + 60;
+    testsupport::MoveOnForm(*form, x, y);
+    testsupport::PressOnForm(*form, x, y);
+    testsupport::MoveOnForm(*form, form->pic1.Left() + 3000, y);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), 0);
+    testsupport::ReleaseOnForm(*form, form->pic1.Left() + 3000, y);
+    ASSERT_TRUE(form->pic1.Picture()) << "the image is not lost";
+    EXPECT_EQ(form->pic1.ClientHeightPixels(), 1);
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 198);
+    ASSERT_TRUE(form->pSize.Picture());
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()).height, 1);
+}
+
+TEST_F(StretchTest, TwoStretchesCompound) {
+    const float y = form->pic1.Top() + 300;
+    DragOnBackground(Right() + 60, y, form->pic1.Left() + 82 * kTwipsPerPixel, y);
+    const Pixels first = ReadPicture(form->pic1.Picture());
+    ASSERT_EQ(first.width, 80);  // 82 pixels with the border
+    ASSERT_EQ(first.height, 60);
+
+    const float x = form->pic1.Left() + 300;
+    DragOnBackground(x, Bottom() + 60, x, form->pic1.Top() + 42 * kTwipsPerPixel);
+    const Pixels second = ReadPicture(form->pic1.Picture());
+    ASSERT_EQ(second.width, 80);
+    ASSERT_EQ(second.height, 40);
+    const Pixels expected = ReferenceResample(first, 80, 40);
+    for (int32_t row = 0; row < 40; ++row)
+        for (int32_t column = 0; column < 80; ++column)
+            ASSERT_LE(LargestChannelDifference(second.At(column, row), expected.At(column, row)), 2)
+                << column << "," << row;
+}
+
+TEST_F(StretchTest, PressAndDragOutsideEveryZoneChangesNothing) {
+    const Pixels before = ReadPicture(form->pic1.Picture());
+    const float width = form->pic1.Width(), height = form->pic1.Height();
+    DragOnBackground(6000, 4500, 6600, 4800);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), height);
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), before) << "rendered again at its own size: exact";
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), before);
+}
+
+TEST_F(ViewTest, AReleaseOverAnEmptyViewBlanksTheMasterAndResetBringsItBack) {
+    testsupport::Click(form->Label17);
+    testsupport::Click(form->Image4);
+    testsupport::ClickOnForm(*form, 6000, 4500);
+    // The empty view has no client area: its surface gives no picture at all.
+    EXPECT_FALSE(form->pSize.Picture());
+    const Pixels blank = ReadSurface(form->pSize);
+    for (uint32_t colour : blank.colours) ASSERT_EQ(colour, kWhite);
+
+    testsupport::ChooseMenu(form->mnuZoomNormal);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), ReadPicture(form->pb.Picture()));
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), ReadPicture(form->pb.Picture()));
+}
+
+TEST_F(StretchTest, MovingFromABandOntoTheImageHidesTheTip) {
+    const float y = form->pic1.Top() + 300;
+    testsupport::MoveOnForm(*form, Right() + 60, y);
+    ASSERT_TRUE(form->frmTips.Visible());
+    testsupport::Move(form->pic1, 300, 300);
+    EXPECT_FALSE(form->frmTips.Visible());
+}
+
+}  // namespace
+}  // namespace viewtest

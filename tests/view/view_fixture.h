@@ -1,0 +1,177 @@
+#pragma once
+// The main window, loaded and shown on the 1024 x 768 test desktop, with the
+// view's commands and mouse handling connected; ways to put a known image
+// into the view and to read pictures back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "display/test_desktop.h"
+#include "gdi/gdi.h"
+#include "ole/picture.h"
+#include "shell/form1.h"
+#include "support/gui_test.h"
+#include "view/border_toggle.h"
+#include "view/clear_view.h"
+#include "view/reset_view.h"
+#include "view/view_mouse.h"
+#include "view/zoom.h"
+
+namespace viewtest {
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr float kTwipsPerPixel = 15;
+
+// The colours of a bitmap as 0x00BBGGRR, row by row.
+struct Pixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> colours;
+    uint32_t At(int32_t x, int32_t y) const { return colours[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Pixels&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Pixels& pixels) {
+    return out << pixels.width << " x " << pixels.height << " pixels";
+}
+
+inline Pixels ReadBitmap(gdi::HBITMAP bitmap) {
+    Pixels result;
+    gdi::PixelBuffer buffer;
+    if (!bitmap || !gdi::GetBitmapPixelsForReading(bitmap, buffer)) return result;
+    EXPECT_EQ(buffer.format, gdi::PixelFormat::Bgrx32);
+    result.width = buffer.width;
+    result.height = buffer.height;
+    result.colours.reserve(static_cast<size_t>(buffer.width) * buffer.height);
+    for (int32_t y = 0; y < buffer.height; ++y) {
+        const uint8_t* row = buffer.Row(y);
+        for (int32_t x = 0; x < buffer.width; ++x) {
+            const uint8_t* pixel = row + x * 4;
+            result.colours.push_back(gdi::RGB(pixel[2], pixel[1], pixel[0]));
+        }
+    }
+    return result;
+}
+
+inline Pixels ReadPicture(const ole::PictureRef& picture) { return ReadBitmap(picture.Handle()); }
+inline Pixels ReadSurface(const runtime::PictureBox& box) { return ReadBitmap(gdi::GetSelectedBitmap(box.hDC())); }
+
+inline Pixels MakePixels(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colourAt) {
+    Pixels pixels{width, height, {}};
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) pixels.colours.push_back(colourAt(x, y));
+    return pixels;
+}
+
+inline ole::PictureRef PictureOf(const Pixels& pixels) {
+    return testsupport::MakePicture(pixels.width, pixels.height,
+                                    [&pixels](int32_t x, int32_t y) { return gdi::COLORREF(pixels.At(x, y)); });
+}
+
+// A smooth gradient with a fine checker on top: resampling changes it visibly.
+inline uint32_t PatternColour(int32_t x, int32_t y) {
+    const auto red = static_cast<uint8_t>((x * 5 + y * 2) & 0xFF);
+    const auto green = static_cast<uint8_t>(((x + y) % 2) ? 40 : 200);
+    const auto blue = static_cast<uint8_t>((y * 7) & 0xFF);
+    return gdi::RGB(red, green, blue);
+}
+
+inline int32_t LargestChannelDifference(uint32_t a, uint32_t b) {
+    int32_t largest = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        largest = std::max(largest, std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)));
+    }
+    return largest;
+}
+
+struct LiveCounts {
+    int32_t gdiObjects = 0;
+    int32_t pictures = 0;
+    bool operator==(const LiveCounts&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
+    return out << counts.gdiObjects << " gdi objects, " << counts.pictures << " pictures";
+}
+inline LiveCounts CountLive() { return {gdi::CountLiveObjects().Total(), ole::CountLivePictures()}; }
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop = display::CurrentTestDesktop();
+        ASSERT_NE(desktop, nullptr) << "the gui tests run on the test desktop";
+        for (int32_t y = 0; y < desktop->Height(); ++y)
+            for (int32_t x = 0; x < desktop->Width(); ++x) desktop->Paint(x, y, PatternColour(x, y));
+        form = std::make_unique<tarnvel::Form1>();
+        ConnectViewCommands();
+        form->Load();
+        form->Show();
+        testsupport::ProcessEvents();
+    }
+
+    void TearDown() override {
+        if (form) form->Unload();
+        mouse.reset();
+        form.reset();
+        testsupport::ProcessEvents();
+    }
+
+    // The main window's command table binds these rows once the view lands
+    // in it; until then the test binds them the same way.
+    void ConnectViewCommands() {
+        tarnvel::Form1* main = form.get();
+        auto bindIfFree = [](std::function<void()>& slot, std::function<void()> command) {
+            if (!slot) slot = std::move(command);
+        };
+        bindIfFree(main->Image4.OnClick, [main] { tarnvel::ClearView(main->View()); });
+        bindIfFree(main->mnuBorder.OnClick, [main] { tarnvel::ToggleBorder(main->View(), main->mnuBorder); });
+        bindIfFree(main->mnuZoomNormal.OnClick, [main] { tarnvel::ResetView(main->View()); });
+        bindIfFree(main->mnuMinus50.OnClick, [main] { tarnvel::ZoomMinus50(main->View()); });
+        bindIfFree(main->mnuMinus25.OnClick, [main] { tarnvel::ZoomMinus25(main->View()); });
+        bindIfFree(main->mnuZoom25.OnClick, [main] { tarnvel::Zoom25(main->View()); });
+        bindIfFree(main->mnuZoom50.OnClick, [main] { tarnvel::Zoom50(main->View()); });
+        bindIfFree(main->mnuZoom100.OnClick, [main] { tarnvel::Zoom100(main->View()); });
+        if (!main->pic1.OnMouseDown) {
+            mouse = std::make_unique<tarnvel::ViewMouse>(*main, main->View(),
+                                                         tarnvel::TipsPanel{main->frmTips, main->lblTips});
+            mouse->Connect();
+        }
+    }
+
+    // What a grab leaves: the picture at the grab's place in pic1, the same
+    // image in pb and pSize, and the grab's size in twips.
+    void LoadGrab(const Pixels& pixels) {
+        runtime::PictureBox& pic1 = form->pic1;
+        pic1.Move(240, 600);
+        pic1.SetVisible(true);
+        pic1.SetBorderStyle(form->mnuBorder.Checked() ? 1 : 0);
+        pic1.SetPicture(PictureOf(pixels));
+        form->View().GrabWidth = static_cast<int32_t>(pixels.width * kTwipsPerPixel);
+        form->View().GrabHeight = static_cast<int32_t>(pixels.height * kTwipsPerPixel);
+        pic1.SetPicture(pic1.Image());
+        form->pb.SetPicture(pic1.Image());
+        form->pSize.SetPicture(pic1.Image());
+        testsupport::ProcessEvents();
+    }
+
+    // A press, a move and a release of the button on the window's background.
+    void DragOnBackground(float fromX, float fromY, float toX, float toY, int button = runtime::LeftButton) {
+        testsupport::MoveOnForm(*form, fromX, fromY);
+        testsupport::PressOnForm(*form, fromX, fromY, button);
+        testsupport::MoveOnForm(*form, toX, toY);
+        testsupport::ReleaseOnForm(*form, toX, toY, button);
+    }
+
+    tarnvel::ImageView& View() { return form->View(); }
+
+    display::TestDesktop* desktop = nullptr;
+    std::unique_ptr<tarnvel::Form1> form;
+    std::unique_ptr<tarnvel::ViewMouse> mouse;
+};
+
+}  // namespace viewtest

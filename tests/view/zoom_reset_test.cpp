@@ -1,0 +1,267 @@
+// The Zoom items and Reset, through the main window's menu.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "reference_resample.h"
+#include "runtime/app.h"
+#include "view/size_limit.h"
+#include "view/zoom.h"
+#include "view_fixture.h"
+
+namespace viewtest {
+namespace {
+
+TEST(ZoomFactor, TheFiveItems) {
+    EXPECT_DOUBLE_EQ(tarnvel::ZoomFactor(50, false), 0.5);
+    EXPECT_DOUBLE_EQ(tarnvel::ZoomFactor(25, false), 0.75);
+    EXPECT_DOUBLE_EQ(tarnvel::ZoomFactor(25, true), 1.25);
+    EXPECT_DOUBLE_EQ(tarnvel::ZoomFactor(50, true), 1.5);
+    EXPECT_DOUBLE_EQ(tarnvel::ZoomFactor(100, true), 2);
+}
+
+class ZoomTest : public ViewTest {
+protected:
+    void Choose(const std::string& name) {
+        runtime::MenuItem* item = form->mnuImage.Find(name);
+        ASSERT_NE(item, nullptr) << name;
+        testsupport::ChooseMenu(*item);
+    }
+};
+
+TEST_F(ZoomTest, TheFactorAppliesToTheMastersOuterSize) {
+    LoadGrab(MakePixels(40, 30, PatternColour));
+    // pSize: 40 x 30 client + its border = 42 x 32 pixels. "100%": pic1's outer
+    // size is 84 x 64 pixels, its client that less its own border.
+    Choose("mnuZoom100");
+    EXPECT_FLOAT_EQ(form->pic1.Width(), 84 * kTwipsPerPixel);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), 64 * kTwipsPerPixel);
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 82);
+    EXPECT_EQ(form->pic1.ClientHeightPixels(), 62);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 240) << "the image grows to the right and down";
+    EXPECT_FLOAT_EQ(form->pic1.Top(), 600);
+
+    Choose("mnuZoomNormal");
+    Choose("mnuBorder");  // pic1 without a border: its client is the whole outer size
+    Choose("mnuZoom100");
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 84);
+    EXPECT_EQ(form->pic1.ClientHeightPixels(), 64);
+}
+
+struct ZoomSequence {
+    const char* name;
+    std::vector<std::string> items;
+    double factor;
+};
+
+std::ostream& operator<<(std::ostream& out, const ZoomSequence& sequence) { return out << sequence.name; }
+
+class ZoomSequenceTest : public ZoomTest, public ::testing::WithParamInterface<ZoomSequence> {};
+
+TEST_P(ZoomSequenceTest, StepsCompoundOnTheOuterSize) {
+    LoadGrab(MakePixels(200, 150, PatternColour));
+    const float width = form->pic1.Width(), height = form->pic1.Height();
+    for (const std::string& item : GetParam().items) Choose(item);
+    // Each step lands on whole pixels: within one pixel of the product.
+    EXPECT_NEAR(form->pic1.Width(), width * GetParam().factor, kTwipsPerPixel);
+    EXPECT_NEAR(form->pic1.Height(), height * GetParam().factor, kTwipsPerPixel);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), ReadPicture(form->pic1.Picture())) << "re-based on each step";
+    EXPECT_EQ(View().GrabWidth, 3000) << "zoom leaves the grab size alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, ZoomSequenceTest,
+                         ::testing::Values(ZoomSequence{"FiftyTwice", {"mnuZoom50", "mnuZoom50"}, 2.25},
+                                           ZoomSequence{"ShrinkThenGrowByAQuarter", {"mnuMinus25", "mnuZoom25"}, 0.9375},
+                                           ZoomSequence{"HalveThenDouble", {"mnuMinus50", "mnuZoom100"}, 1.0}));
+
+TEST_F(ZoomTest, HalvingThenDoublingGivesTheSizeBackButNotTheDetail) {
+    LoadGrab(MakePixels(200, 150, PatternColour));
+    const Pixels original = ReadPicture(form->pic1.Picture());
+    Choose("mnuMinus50");
+    Choose("mnuZoom100");
+    const Pixels after = ReadPicture(form->pic1.Picture());
+    ASSERT_EQ(after.width, original.width);
+    ASSERT_EQ(after.height, original.height);
+    // The one-pixel checker in green is averaged away by the shrink.
+    int32_t checkerLost = 0;
+    for (int32_t y = 10; y < 140; ++y)
+        for (int32_t x = 10; x < 190; ++x) {
+            const int32_t green = int32_t((after.At(x, y) >> 8) & 0xFF);
+            if (green > 80 && green < 160) ++checkerLost;
+        }
+    EXPECT_GT(checkerLost, 180 * 130 * 9 / 10);
+}
+
+struct ResampleCase {
+    const char* item;
+    int32_t width, height;  // pic1's client after the step
+};
+
+std::ostream& operator<<(std::ostream& out, const ResampleCase& c) { return out << c.item; }
+
+class ZoomPixelsTest : public ZoomTest, public ::testing::WithParamInterface<ResampleCase> {};
+
+TEST_P(ZoomPixelsTest, MatchTheReferenceResampling) {
+    const Pixels source = MakePixels(40, 30, PatternColour);
+    LoadGrab(source);
+    Choose(GetParam().item);
+    const Pixels zoomed = ReadPicture(form->pic1.Picture());
+    ASSERT_EQ(zoomed.width, GetParam().width);
+    ASSERT_EQ(zoomed.height, GetParam().height);
+    const Pixels expected = ReferenceResample(source, zoomed.width, zoomed.height);
+    int32_t largest = 0;
+    for (int32_t y = 0; y < zoomed.height; ++y)
+        for (int32_t x = 0; x < zoomed.width; ++x)
+            largest = std::max(largest, LargestChannelDifference(zoomed.At(x, y), expected.At(x, y)));
+    EXPECT_LE(largest, 2);
+}
+
+// 42 x 32 outer (630 x 480 twips): "50%" gives 63 x 48 outer pixels, 61 x 46 client;
+// "-50%" 21 x 16, 19 x 14; "-25%" 472.5 twips, 472 (halves to even), 31 pixels, 29 client.
+INSTANTIATE_TEST_SUITE_P(Steps, ZoomPixelsTest,
+                         ::testing::Values(ResampleCase{"mnuZoom50", 61, 46}, ResampleCase{"mnuMinus50", 19, 14},
+                                           ResampleCase{"mnuMinus25", 29, 22}, ResampleCase{"mnuZoom100", 82, 62}));
+
+TEST_F(ZoomTest, RepeatedHalvingStopsAtOnePixel) {
+    LoadGrab(MakePixels(40, 30, PatternColour));
+    for (int step = 0; step < 8; ++step) Choose("mnuMinus50");
+    ASSERT_TRUE(form->pic1.Picture()) << "the image is never lost";
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1);
+    EXPECT_EQ(form->pic1.ClientHeightPixels(), 1);
+    ASSERT_TRUE(form->pSize.Picture());
+    Choose("mnuZoom100");
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 4) << "3 outer pixels of pSize doubled, less the border";
+}
+
+void ExpectTooLargeMessage(const testsupport::MessageBoxAnswerer& answerer) {
+    ASSERT_EQ(answerer.Messages().size(), 1u);
+    EXPECT_EQ(answerer.Messages()[0].text, "The image cannot be made that large.");
+    EXPECT_EQ(answerer.Messages()[0].caption, runtime::App().Title());
+    EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgExclamation);
+}
+
+TEST_F(ZoomTest, AZoomPastTheLargestSideSaysSoAndKeepsTheImage) {
+    LoadGrab(MakePixels(9000, 40, PatternColour));
+    Choose("mnuZoom50");  // 13503 pixels: still fits
+    ASSERT_EQ(form->pic1.ClientWidthPixels(), 13501);
+    const Pixels picture = ReadPicture(form->pic1.Picture());
+    const float width = form->pic1.Width(), height = form->pic1.Height();
+
+    testsupport::MessageBoxAnswerer answerer;
+    Choose("mnuZoom50");  // 20254 pixels
+    ExpectTooLargeMessage(answerer);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), height);
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
+    EXPECT_EQ(ReadSurface(form->pic1), picture);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), picture);
+}
+
+TEST_F(ZoomTest, AStretchPastTheLargestSideSaysSoAtTheReleaseAndUndoesTheDrag) {
+    LoadGrab(MakePixels(9000, 40, PatternColour));
+    Choose("mnuZoom50");
+    const Pixels picture = ReadPicture(form->pic1.Picture());
+    const float width = form->pic1.Width();
+    // Bring the right edge into the window.
+    form->pic1.SetLeft(3000 - width);
+    const float y = form->pic1.Top() + 30;
+    testsupport::MoveOnForm(*form, 3060, y);
+    ASSERT_EQ(form->MousePointer(), 9);
+
+    testsupport::MessageBoxAnswerer answerer;
+    testsupport::PressOnForm(*form, 3060, y);
+    testsupport::MoveOnForm(*form, 3060 + 1500, y);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 1560) << "still within the largest side";
+    testsupport::MoveOnForm(*form, 3060 + 3000 * kTwipsPerPixel, y);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 1560) << "refused: the box keeps its size";
+    EXPECT_TRUE(answerer.Messages().empty()) << "no message while the button is held";
+    testsupport::ReleaseOnForm(*form, 3060 + 3000 * kTwipsPerPixel, y);
+
+    ExpectTooLargeMessage(answerer);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width) << "back to its size before the drag";
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), picture);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The address space in use now, bytes.
+rlim_t AddressSpaceInUse() {
+    unsigned long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(ZoomTest, MemoryRunningOutKeepsTheImage) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+    LoadGrab(MakePixels(2000, 1500, PatternColour));
+    const Pixels picture = ReadPicture(form->pic1.Picture());
+    const float width = form->pic1.Width(), height = form->pic1.Height();
+
+    testsupport::MessageBoxAnswerer answerer;
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
+    // Room for the message box, not for a surface of 4002 x 3002 pixels (48 MB).
+    rlimit limited = previous;
+    limited.rlim_cur = AddressSpaceInUse() + (24u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    Choose("mnuZoom100");
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &previous), 0);
+
+    ExpectTooLargeMessage(answerer);
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width);
+    EXPECT_FLOAT_EQ(form->pic1.Height(), height);
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), picture);
+}
+
+TEST_F(ZoomTest, ResetAfterZoomsAndStretchesShowsTheGrabAsTakenWhereTheImageStands) {
+    LoadGrab(MakePixels(100, 60, PatternColour));
+    const Pixels grab = ReadPicture(form->pb.Picture());
+    Choose("mnuZoom50");
+    Choose("mnuMinus25");
+    form->pic1.Move(900, 1200);
+    const float y = form->pic1.Top() + 300;
+    DragOnBackground(form->pic1.Left() + form->pic1.Width() + 60, y, form->pic1.Left() + 3000, y);
+    ASSERT_NE(ReadPicture(form->pic1.Picture()), grab);
+
+    Choose("mnuZoomNormal");
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), grab);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), grab);
+    EXPECT_EQ(form->pic1.ClientWidthPixels(), 100);
+    EXPECT_FLOAT_EQ(form->pic1.Left(), 900);
+    EXPECT_FLOAT_EQ(form->pic1.Top(), 1200);
+    EXPECT_EQ(ReadPicture(form->pb.Picture()), grab) << "pb changes only on a grab";
+}
+
+TEST_F(ZoomTest, ManyZoomsLeakNothing) {
+    LoadGrab(MakePixels(120, 90, PatternColour));
+    Choose("mnuZoomNormal");
+    const LiveCounts before = CountLive();
+    for (int round = 0; round < 10; ++round) {
+        for (const char* item : {"mnuZoom100", "mnuMinus50", "mnuZoom25", "mnuMinus25", "mnuZoom50"}) Choose(item);
+    }
+    {
+        testsupport::MessageBoxAnswerer answerer;
+        for (int step = 0; step < 12; ++step) Choose("mnuZoom100");  // runs into the largest side
+        EXPECT_FALSE(answerer.Messages().empty());
+    }
+    Choose("mnuZoomNormal");
+    EXPECT_EQ(CountLive(), before);
+}
+
+}  // namespace
+}  // namespace viewtest
