@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "grabframe/grab_frame_host.h"
 #include "ole/picture.h"
 #include "runtime/runtime.h"
 #include "shell/command_table.h"
@@ -18,7 +19,8 @@
 
 namespace tarnvel {
 
-// What the main window needs of the area grab frame, which registers it.
+// What the main window asks of the area grab frame: its own frame host by
+// default; tests may put a stand-in in its place.
 struct GrabFrameHook {
     std::function<void()> Show;    // load when needed, show modeless, bring forward
     std::function<void()> Unload;
@@ -129,7 +131,8 @@ private:
 
     ImageView view_{pic1, pSize, pb, picImageEffect};
     ViewMouse viewMouse_{*this, view_, TipsPanel{frmTips, lblTips}};
-    GrabFrameHook grabFrame_;
+    GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen}};
+    GrabFrameHook grabFrame_{[this] { grabFrameHost_.ShowGrabFrame(); }, [this] { grabFrameHost_.UnloadGrabFrame(); }};
 };
 
 }  // namespace tarnvel

@@ -109,7 +109,7 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
     ASSERT_TRUE(display && *display) << "the e2e group runs on an X server with a window manager (DISPLAY)";
     const char* buildFolder = std::getenv("TARNVEL_BUILD_DIR");
     ASSERT_TRUE(buildFolder);
-    const std::string program = std::string(buildFolder) + "/view_driver";
+    const std::string program = std::string(buildFolder) + "/tarnvel";
     ASSERT_TRUE(fs::exists(program)) << program;
 
     // 1. The blocks on the root window, painted by another X client.

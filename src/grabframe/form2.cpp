@@ -1,0 +1,102 @@
+#include "grabframe/form2.h"
+
+#include "display/display.h"
+#include "grabframe/form2_layout.h"
+#include "numbers/numbers.h"
+
+namespace tarnvel {
+
+namespace {
+
+constexpr runtime::Color kColourKey = 0x000000FF;  // pure red: see-through
+constexpr float kMinimumWidth = 450;
+constexpr float kMinimumHeight = 600;
+
+}  // namespace
+
+Form2::Form2(GrabFrameTarget target) : runtime::Form("Form2"), target_(target) {
+    LayOutForm2(*this);
+    OnLoad = [this] { Form_Load(); };
+    OnResize = [this] { Form_Resize(); };
+    OnUnload = [this] { Form_Unload(); };
+    Label1.OnClick = [this] { Label1_Click(); };
+    Label2.OnMouseDown = [this](int, int, float x, float y) { Label2_MouseDown(x, y); };
+    Label2.OnMouseMove = [this](int, int, float x, float y) { Label2_MouseMove(x, y); };
+    Label2.OnMouseUp = [this](int, int, float, float) { Label2_MouseUp(); };
+    xButton.OnClick = [this] { xButton_Click(); };
+}
+
+void Form2::Form_Load() {
+    // Taken from the design layout before anything is resized: they hold the
+    // border as the platform draws it.
+    FrameExtraWidth = platform::ToInt32(Width() - s1.Width());
+    FrameExtraHeight = platform::ToInt32(Height() - s1.Height());
+    CloseButtonInset = platform::ToInt32(Width() - xButton.Left());
+
+    s1.SetBackColor(kColourKey);
+    SetBackColor(kColourKey);
+
+    PlaceFrameTopmost();
+    target_.grabFrameOpen = true;
+    DarkMe();
+}
+
+void Form2::PlaceFrameTopmost() {
+    SetVisible(false);
+    const float width = static_cast<float>(platform::ToInt32(Width()));
+    const float height = static_cast<float>(platform::ToInt32(Height()));
+    const float left = static_cast<float>(platform::ToInt32(Left()));
+    const float top = static_cast<float>(platform::ToInt32(Top()));
+    // Topmost and shown without activation, where it is: the toolkit learns of
+    // a move and resize made behind its back only later, and would then apply
+    // the minimum size to an empty window at -1000, -1000 for good.
+    display::SetWindowPos(hWnd(), display::HWND_TOPMOST, -1000, -1000, 0, 0,
+                          display::SWP_SHOWWINDOW | display::SWP_NOACTIVATE | display::SWP_NOMOVE |
+                              display::SWP_NOSIZE);
+    SetWidth(width);
+    SetHeight(height);
+    SetLeft(left);
+    SetTop(top);
+    SetVisible(true);
+}
+
+void Form2::DarkMe() {
+    try {
+        const display::HWND window = hWnd();
+        const int32_t style = display::GetWindowLongA(window, display::GWL_EXSTYLE);
+        display::SetWindowLongA(window, display::GWL_EXSTYLE, style | display::WS_EX_LAYERED);
+        display::SetLayeredWindowAttributes(window, kColourKey, 255, display::LWA_COLORKEY);
+    } catch (const platform::RuntimeError&) {
+        // No see-through windows here: the frame stays opaque and works as before.
+    }
+}
+
+void Form2::Form_Resize() {
+    if (Width() < kMinimumWidth) SetWidth(kMinimumWidth);
+    if (Height() < kMinimumHeight) SetHeight(kMinimumHeight);
+    s1.SetWidth(Width() - static_cast<float>(FrameExtraWidth));
+    s1.SetHeight(Height() - static_cast<float>(FrameExtraHeight));
+    xButton.SetLeft(Width() - static_cast<float>(CloseButtonInset));
+    s2.SetWidth(Width());
+    Label2.SetWidth(Width());
+}
+
+void Form2::Form_Unload() { target_.grabFrameOpen = false; }
+
+void Form2::Label2_MouseDown(float x, float y) {
+    FrameDragStartX = platform::ToInt32(x);
+    FrameDragStartY = platform::ToInt32(y);
+    FrameDragActive = true;
+}
+
+void Form2::Label2_MouseMove(float x, float y) {
+    if (!FrameDragActive) return;
+    SetLeft(Left() + x - static_cast<float>(FrameDragStartX));
+    SetTop(Top() + y - static_cast<float>(FrameDragStartY));
+}
+
+void Form2::Label2_MouseUp() { FrameDragActive = false; }
+
+void Form2::xButton_Click() { Unload(); }
+
+}  // namespace tarnvel

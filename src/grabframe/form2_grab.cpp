@@ -1,0 +1,53 @@
+// Label1 Click: copies what lies under s1 into the main window's view.
+
+#include "capture/grab_window_region.h"
+#include "capture/stamp_watermark.h"
+#include "display/display.h"
+#include "grabframe/form2.h"
+#include "grabframe/grab_rectangle.h"
+#include "numbers/numbers.h"
+#include "runtime/picture_box.h"
+#include "runtime/screen.h"
+#include "runtime/units.h"
+
+namespace tarnvel {
+
+namespace {
+
+// What the box's border adds to its client area, twips.
+float BorderWidth(const runtime::PictureBox& box) {
+    return box.Width() - box.ScaleX(box.ScaleWidth(), box.ScaleMode(), runtime::ScaleTwips);
+}
+
+float BorderHeight(const runtime::PictureBox& box) {
+    return box.Height() - box.ScaleY(box.ScaleHeight(), box.ScaleMode(), runtime::ScaleTwips);
+}
+
+}  // namespace
+
+void Form2::Label1_Click() {
+    const display::HWND desktop = display::GetDesktopWindow();
+    const GrabPixels area = GrabRectangle(Left(), Top(), s1.Left(), s1.Top(), s1.Width(), s1.Height(),
+                                          runtime::Screen().TwipsPerPixelX(), runtime::Screen().TwipsPerPixelY());
+    // The desktop copy leaves this see-through window out of the picture.
+    ole::PictureRef picture = GrabWindowRegion(desktop, 0, area.left, area.top, area.width, area.height);
+
+    ImageView& view = target_.view;
+    view.pic1.SetPicture(picture);
+    target_.mainWindow.SetWindowState(runtime::WindowNormal);
+    view.pic1.SetTop(600);
+    view.pic1.SetLeft(240);
+    // s1's size, but measured inside pic1's border and in whole grabbed
+    // pixels: the outer size alone would crop the grab by the border, or add
+    // an empty column when s1 is a part pixel wider than the grab.
+    const float twipsX = runtime::Screen().TwipsPerPixelX();
+    const float twipsY = runtime::Screen().TwipsPerPixelY();
+    view.pic1.SetWidth(static_cast<float>(area.width) * twipsX + BorderWidth(view.pic1));
+    view.pic1.SetHeight(static_cast<float>(area.height) * twipsY + BorderHeight(view.pic1));
+    view.pic1.SetVisible(true);
+    view.GrabWidth = platform::ToInt32(s1.Width());
+    view.GrabHeight = platform::ToInt32(s1.Height());
+    StampWatermark(view);
+}
+
+}  // namespace tarnvel

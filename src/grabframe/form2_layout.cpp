@@ -1,0 +1,72 @@
+#include "grabframe/form2_layout.h"
+
+#include "runtime/colors.h"
+#include "runtime/font.h"
+#include "runtime/mouse_pointer.h"
+#include "runtime/sizing_border.h"
+
+namespace tarnvel {
+
+namespace {
+
+constexpr runtime::Color kWhite = 0x00FFFFFF;
+constexpr runtime::Color kBlack = 0x00000000;
+constexpr runtime::Color kStripBorder = 0x00008080;
+constexpr runtime::Color kHatch = 0x00E0E0E0;
+
+void UseCanClickPointer(runtime::Control& control) {
+    control.SetMousePointer(runtime::PointerCustom);
+    control.SetMouseIcon(runtime::CanClickIcon);
+}
+
+}  // namespace
+
+void LayOutForm2(Form2& form) {
+    // A sizable tool window without caption, control box or buttons: no title bar at all.
+    form.SetBorderStyle(runtime::FormBorderSizableTool);
+    form.SetCaption("");
+    form.SetControlBox(false);
+    form.SetMinButton(false);
+    form.SetMaxButton(false);
+    form.SetShowInTaskbar(false);
+    form.SetBackColor(kWhite);
+    form.SetClientSize(kFrameClientWidth, kFrameClientHeight);
+    // The design places the client area; the frame around it is what the platform draws.
+    const float frameLeft = (form.Width() - form.ScaleWidth()) / 2;
+    const float frameTop = form.Height() - form.ScaleHeight() - frameLeft;
+    form.Move(kFrameClientLeft - frameLeft, kFrameClientTop - frameTop);
+    // Without a title bar the window manager may draw no border to drag.
+    runtime::AddSizingBorder(form);
+
+    form.xButton.Move(2400, 30, 160, 195);
+    form.xButton.SetCaption("X");
+    UseCanClickPointer(form.xButton);
+
+    form.Label1.Move(195, 30, 495, 255);
+    form.Label1.SetCaption("Grab");
+    runtime::Font bold;
+    bold.Bold = true;
+    form.Label1.SetFont(bold);
+    form.Label1.SetBackStyle(0);
+    UseCanClickPointer(form.Label1);
+
+    form.Label2.Move(0, 0, 2295, 255);
+    form.Label2.SetCaption("");
+    form.Label2.SetBackStyle(0);
+
+    form.s2.Move(0, 0, 2655, 255);
+    form.s2.SetShape(runtime::ShapeRoundedRectangle);
+    form.s2.SetBackStyle(runtime::BackOpaque);
+    form.s2.SetBackColor(runtime::SystemColorTooltipBackground);
+    form.s2.SetBorderColor(kStripBorder);
+
+    form.s1.Move(120, 360, 2400, 2010);
+    form.s1.SetShape(runtime::ShapeRectangle);
+    form.s1.SetBorderColor(kBlack);
+    form.s1.SetBackStyle(runtime::BackOpaque);
+    form.s1.SetBackColor(kWhite);
+    form.s1.SetFillStyle(runtime::FillDiagonalCross);
+    form.s1.SetFillColor(kHatch);
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,30 @@
+#include "grabframe/grab_frame_host.h"
+
+namespace tarnvel {
+
+GrabFrameHost::GrabFrameHost(GrabFrameTarget target) : target_(target) {}
+
+GrabFrameHost::~GrabFrameHost() {
+    if (!form_) return;
+    // The main window may be going too: touch nothing of it on the way out.
+    form_->OnUnload = nullptr;
+    form_->OnUnloaded = nullptr;
+    form_.reset();
+}
+
+void GrabFrameHost::ShowGrabFrame() {
+    if (!form_) {
+        form_ = std::make_unique<Form2>(target_);
+        // Unloading discards the window with its place and size; the next show starts afresh.
+        form_->OnUnloaded = [this] { runtime::DisposeLater(form_); };
+    }
+    form_->Show();
+}
+
+void GrabFrameHost::UnloadGrabFrame() {
+    if (form_) form_->Unload();
+}
+
+Form2* GrabFrameHost::Frame() const { return form_ && form_->IsLoaded() ? form_.get() : nullptr; }
+
+}  // namespace tarnvel

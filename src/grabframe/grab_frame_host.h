@@ -1,0 +1,34 @@
+#pragma once
+// Owns the grab frame for the main window: ShowGrabFrame loads a fresh frame
+// from the design layout when none is loaded and only brings a loaded one
+// forward; a frame that unloads itself goes with the next turn of the loop.
+//
+// The main window holds one and calls:
+//   Label16 Click, mnuSelectArea Click  ->  ShowGrabFrame()
+//   its own Unload, when GrabFrameOpen    ->  UnloadGrabFrame()
+
+#include <memory>
+
+#include "grabframe/form2.h"
+
+namespace tarnvel {
+
+class GrabFrameHost {
+public:
+    explicit GrabFrameHost(GrabFrameTarget target);
+    ~GrabFrameHost();
+    GrabFrameHost(const GrabFrameHost&) = delete;
+    GrabFrameHost& operator=(const GrabFrameHost&) = delete;
+
+    void ShowGrabFrame();
+    void UnloadGrabFrame();
+
+    // The frame while it is loaded; null otherwise.
+    Form2* Frame() const;
+
+private:
+    GrabFrameTarget target_;
+    std::unique_ptr<Form2> form_;
+};
+
+}  // namespace tarnvel

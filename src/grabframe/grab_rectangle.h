@@ -1,0 +1,19 @@
+#pragma once
+// The screen rectangle, in pixels, that a grab through the frame copies.
+
+#include <cstdint>
+
+namespace tarnvel {
+
+struct GrabPixels {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const GrabPixels&) const = default;
+};
+
+// Twips in, pixels out. The position is shifted by 75 twips; each value is
+// rounded (halves to even) and then divided by the rounded twips per pixel,
+// truncating, so a part pixel never counts.
+GrabPixels GrabRectangle(float formLeft, float formTop, float areaLeft, float areaTop, float areaWidth,
+                         float areaHeight, float twipsPerPixelX, float twipsPerPixelY);
+
+}  // namespace tarnvel

@@ -1,0 +1,7 @@
+# The area grab frame as a user meets it, in the program itself.
+if(TARGET tarnvel)
+  tarnvel_add_test(grab_frame_e2e_test LABEL e2e
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/grab_frame_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
+    LIBRARIES)
+  add_dependencies(grab_frame_e2e_test tarnvel manual)
+endif()

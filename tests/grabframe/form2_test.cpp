@@ -1,0 +1,148 @@
+// The grab frame's own life on the test desktop: load, the see-through and
+// topmost window, the minimum size and the controls that follow it, moving by
+// the strip, closing and opening afresh.
+
+#include <gtest/gtest.h>
+
+#include "grab_frame_fixture.h"
+
+namespace grabframetest {
+namespace {
+
+constexpr gdi::COLORREF kRed = 0x000000FF;
+
+TEST_F(GrabFrameTest, LoadMakesARedSeeThroughTopmostFrameAndMarksItOpen) {
+    EXPECT_FALSE(main->GrabFrameOpen);
+    tarnvel::Form2& frame = OpenFrame();
+    EXPECT_TRUE(main->GrabFrameOpen);
+    EXPECT_TRUE(frame.Visible());
+    EXPECT_EQ(frame.BackColor(), kRed);
+    EXPECT_EQ(frame.s1.BackColor(), kRed);
+    // The measures hold whatever border the platform draws, taken at the design size.
+    EXPECT_EQ(frame.FrameExtraWidth, frame.Width() - 2400);
+    EXPECT_EQ(frame.FrameExtraHeight, frame.Height() - 2010);
+    EXPECT_EQ(frame.CloseButtonInset, frame.Width() - 2400);
+    EXPECT_FLOAT_EQ(frame.ScaleWidth(), 2655);
+    EXPECT_FLOAT_EQ(frame.ScaleHeight(), 2490);
+
+    const display::TestWindow* window = desktop->Window(frame.hWnd());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->topmost);
+    EXPECT_EQ(window->lastSetWindowPosFlags & 0x50u, 0x50u);
+    EXPECT_TRUE(window->extendedStyle & display::WS_EX_LAYERED);
+    EXPECT_TRUE(window->hasColourKey);
+    EXPECT_EQ(window->colourKey, kRed);
+    EXPECT_EQ(window->layeredFlags, display::LWA_COLORKEY);
+    EXPECT_GT(window->colourKeyShapesApplied, 0);
+}
+
+TEST_F(GrabFrameTest, ShowingAnOpenFrameOnlyBringsItForward) {
+    tarnvel::Form2& frame = OpenFrame();
+    frame.Move(1500, 900, 3990, 3000);
+    testsupport::ProcessEvents();
+    host->ShowGrabFrame();
+    testsupport::ProcessEvents();
+    ASSERT_EQ(host->Frame(), &frame);
+    EXPECT_FLOAT_EQ(frame.Left(), 1500);
+    EXPECT_FLOAT_EQ(frame.Top(), 900);
+    EXPECT_FLOAT_EQ(frame.Width(), 3990);
+    EXPECT_FLOAT_EQ(frame.s1.Width(), 3990 - frame.FrameExtraWidth);
+}
+
+struct SizeCase {
+    const char* name;
+    float width, height;
+    float expectedWidth, expectedHeight;
+};
+
+class FrameSizeTest : public GrabFrameTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(FrameSizeTest, SnapsBackToTheMinimumAndTheControlsFollow) {
+    const SizeCase& c = GetParam();
+    tarnvel::Form2& frame = OpenFrame();
+    frame.SetWidth(c.width);
+    frame.SetHeight(c.height);
+    testsupport::ProcessEvents();
+    EXPECT_FLOAT_EQ(frame.Width(), c.expectedWidth);
+    EXPECT_FLOAT_EQ(frame.Height(), c.expectedHeight);
+    EXPECT_FLOAT_EQ(frame.s1.Width(), c.expectedWidth - frame.FrameExtraWidth);
+    EXPECT_FLOAT_EQ(frame.s1.Height(), c.expectedHeight - frame.FrameExtraHeight);
+    EXPECT_FLOAT_EQ(frame.s1.Left(), 120);
+    EXPECT_FLOAT_EQ(frame.s1.Top(), 360);
+    EXPECT_FLOAT_EQ(frame.xButton.Left(), c.expectedWidth - frame.CloseButtonInset);
+    EXPECT_FLOAT_EQ(frame.s2.Width(), c.expectedWidth);
+    EXPECT_FLOAT_EQ(frame.Label2.Width(), c.expectedWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
+                         ::testing::Values(SizeCase{"TooNarrow", 300, 3000, 450, 3000},
+                                           SizeCase{"TooLow", 3000, 450, 3000, 600},
+                                           SizeCase{"BothTooSmall", 15, 15, 450, 600},
+                                           SizeCase{"ExactlyTheMinimum", 450, 600, 450, 600},
+                                           SizeCase{"Larger", 9000, 7500, 9000, 7500}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+TEST_F(GrabFrameTest, TheStripMovesTheFrameWithThePointer) {
+    tarnvel::Form2& frame = OpenFrame();
+    frame.Move(3000, 2250);
+    testsupport::ProcessEvents();
+    testsupport::Press(frame.Label2, 1500, 120);
+    EXPECT_TRUE(frame.FrameDragActive);
+    EXPECT_EQ(frame.FrameDragStartX, 1500);
+    EXPECT_EQ(frame.FrameDragStartY, 120);
+    // The pointer goes 300 twips right and 150 up in the strip's own coordinates.
+    testsupport::Move(frame.Label2, 1800, -30);
+    EXPECT_FLOAT_EQ(frame.Left(), 3300);
+    EXPECT_FLOAT_EQ(frame.Top(), 2100);
+    // The strip followed the pointer: it is over the pressed point again.
+    testsupport::Release(frame.Label2, 1500, 120);
+    EXPECT_FALSE(frame.FrameDragActive);
+    // Once released, moving over the strip leaves the frame where it is.
+    testsupport::Move(frame.Label2, 600, 60);
+    EXPECT_FLOAT_EQ(frame.Left(), 3300);
+    EXPECT_FLOAT_EQ(frame.Top(), 2100);
+}
+
+TEST_F(GrabFrameTest, TheCloseButtonUnloadsAndTheNextShowStartsFromTheDesign) {
+    tarnvel::Form2& first = OpenFrame();
+    const float designLeft = first.Left(), designTop = first.Top();
+    const float designWidth = first.Width(), designHeight = first.Height();
+    first.Move(300, 450, 6000, 5000);
+    testsupport::ProcessEvents();
+
+    testsupport::Click(first.xButton);
+    EXPECT_FALSE(main->GrabFrameOpen);
+    testsupport::ProcessEvents();
+    EXPECT_EQ(host->Frame(), nullptr);
+    EXPECT_TRUE(main->IsLoaded());
+
+    tarnvel::Form2& second = OpenFrame();
+    EXPECT_TRUE(main->GrabFrameOpen);
+    EXPECT_FLOAT_EQ(second.Left(), designLeft);
+    EXPECT_FLOAT_EQ(second.Top(), designTop);
+    EXPECT_FLOAT_EQ(second.Width(), designWidth);
+    EXPECT_FLOAT_EQ(second.Height(), designHeight);
+    EXPECT_FLOAT_EQ(second.s1.Width(), 2400);
+    EXPECT_FLOAT_EQ(second.s1.Height(), 2010);
+}
+
+TEST_F(GrabFrameTest, ClosingTheMainWindowUnloadsTheOpenFrame) {
+    OpenFrame();
+    main->Unload();
+    EXPECT_FALSE(main->GrabFrameOpen);
+    testsupport::ProcessEvents();
+    EXPECT_EQ(host->Frame(), nullptr);
+    EXPECT_TRUE(runtime::LoadedForms().empty());
+}
+
+TEST_F(GrabFrameTest, WithoutSeeThroughWindowsTheFrameStaysOpaqueAndStillWorks) {
+    desktop->SetCanShapeWindows(false);
+    tarnvel::Form2& frame = OpenFrame();
+    EXPECT_TRUE(main->GrabFrameOpen);
+    EXPECT_TRUE(frame.Visible());
+    testsupport::Click(frame.Label1);
+    EXPECT_EQ(testsupport::PictureSize(main->pic1.Picture()).width, 160);
+}
+
+}  // namespace
+}  // namespace grabframetest

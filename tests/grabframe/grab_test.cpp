@@ -1,0 +1,144 @@
+// A click on "Grab": what lies under s1 goes into the main window's view,
+// stamped, restored from minimized or maximized, and becomes what Reset brings back.
+
+#include <gtest/gtest.h>
+
+#include "capture/stamp_watermark.h"
+#include "grab_frame_fixture.h"
+#include "numbers/numbers.h"
+#include "view/reset_view.h"
+
+namespace grabframetest {
+namespace {
+
+// How many pixels differ from the screen pattern at (left, top), and whether
+// every one of them is the stamp's colour.
+struct Comparison {
+    int32_t differing = 0;
+    int32_t notStamp = 0;
+};
+
+Comparison CompareWithScreen(const PicturePixels& picture, int32_t left, int32_t top) {
+    Comparison result;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t expected = (left + x < 0 || top + y < 0 || left + x >= 1024 || top + y >= 768)
+                                          ? 0u
+                                          : PatternAt(left + x, top + y);
+            if (picture.At(x, y) == expected) continue;
+            ++result.differing;
+            if (picture.At(x, y) != tarnvel::kStampColour) ++result.notStamp;
+        }
+    }
+    return result;
+}
+
+class FrameGrabTest : public GrabFrameTest {
+protected:
+    // The frame at a known place; the rectangle it grabs, in pixels.
+    tarnvel::Form2& PlaceFrame(float left, float top) {
+        tarnvel::Form2& frame = OpenFrame();
+        frame.Move(left, top);
+        testsupport::ProcessEvents();
+        return frame;
+    }
+};
+
+TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
+    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
+    testsupport::Click(frame.Label1);
+
+    const PicturePixels grab = ReadPicture(main->pic1.Picture());
+    ASSERT_EQ(grab.width, 160);
+    ASSERT_EQ(grab.height, 134);
+    // left = (3000 + 120 + 75) / 15, top = (1500 + 360 + 75) / 15.
+    const Comparison comparison = CompareWithScreen(grab, 213, 129);
+    EXPECT_EQ(comparison.notStamp, 0) << "the frame or a wrong spot is in the grab";
+    EXPECT_GT(comparison.differing, 0) << "no watermark";
+
+    EXPECT_EQ(main->View().GrabWidth, 2400);
+    EXPECT_EQ(main->View().GrabHeight, 2010);
+    EXPECT_FLOAT_EQ(main->pic1.Left(), 240);
+    EXPECT_FLOAT_EQ(main->pic1.Top(), 600);
+    EXPECT_TRUE(main->pic1.Visible());
+    // Inside its border the view is the whole grab: nothing cropped, nothing added.
+    EXPECT_EQ(main->pic1.ClientWidthPixels(), 160);
+    EXPECT_EQ(main->pic1.ClientHeightPixels(), 134);
+    const PicturePixels kept = ReadPicture(main->pb.Picture());
+    const PicturePixels master = ReadPicture(main->pSize.Picture());
+    EXPECT_EQ(kept.colours, grab.colours);
+    EXPECT_EQ(master.colours, grab.colours);
+
+    // The frame stays open, in place and on top.
+    EXPECT_TRUE(main->GrabFrameOpen);
+    EXPECT_TRUE(frame.Visible());
+    EXPECT_FLOAT_EQ(frame.Left(), 3000);
+    EXPECT_FLOAT_EQ(frame.Top(), 1500);
+    EXPECT_TRUE(desktop->Window(frame.hWnd())->topmost);
+}
+
+TEST_F(FrameGrabTest, AnAreaFourteenTwipsOverAWholePixelIsTruncated) {
+    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
+    frame.s1.SetWidth(2414);
+    frame.s1.SetHeight(2024);
+    testsupport::Click(frame.Label1);
+    const testsupport::PixelSize size = testsupport::PictureSize(main->pb.Picture());
+    EXPECT_EQ(size.width, 160);
+    EXPECT_EQ(size.height, 134);
+    EXPECT_EQ(main->View().GrabWidth, platform::ToInt32(frame.s1.Width()));
+}
+
+TEST_F(FrameGrabTest, PartlyOffTheScreenTheGrabKeepsItsSizeWithTheOutsideBlack) {
+    tarnvel::Form2& frame = PlaceFrame(-1500, 10500);
+    testsupport::Click(frame.Label1);
+    const PicturePixels grab = ReadPicture(main->pic1.Picture());
+    ASSERT_EQ(grab.width, 160);
+    ASSERT_EQ(grab.height, 134);
+    // left = (Left + 195) / 15, top = (Top + 435) / 15, truncated toward zero.
+    const int32_t left = (platform::ToInt32(frame.Left()) + 195) / 15;
+    const int32_t top = (platform::ToInt32(frame.Top()) + 435) / 15;
+    ASSERT_LT(left, 0);
+    ASSERT_GT(top + 134, 768);
+    EXPECT_EQ(CompareWithScreen(grab, left, top).notStamp, 0);
+    EXPECT_EQ(grab.At(0, 0), 0u);
+    EXPECT_EQ(grab.At(159, 133), 0u);
+}
+
+class GrabRestoresTheMainWindow : public FrameGrabTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(GrabRestoresTheMainWindow, WithTheImageAtItsPlace) {
+    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
+    main->SetWindowState(GetParam());
+    testsupport::ProcessEvents();
+    testsupport::Click(frame.Label1);
+    testsupport::ProcessEvents();
+    EXPECT_EQ(main->WindowState(), runtime::WindowNormal);
+    EXPECT_FLOAT_EQ(main->pic1.Left(), 240);
+    EXPECT_FLOAT_EQ(main->pic1.Top(), 600);
+    EXPECT_TRUE(main->pic1.Visible());
+    EXPECT_EQ(testsupport::PictureSize(main->pic1.Picture()).width, 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, GrabRestoresTheMainWindow,
+                         ::testing::Values(runtime::WindowMinimized, runtime::WindowMaximized));
+
+TEST_F(FrameGrabTest, ASecondGrabReplacesTheFirstAndResetBringsBackTheSecond) {
+    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
+    testsupport::Click(frame.Label1);
+    frame.Move(6000, 4500, 3450, 3000);
+    testsupport::ProcessEvents();
+    testsupport::Click(frame.Label1);
+
+    const PicturePixels second = ReadPicture(main->pb.Picture());
+    ASSERT_EQ(second.width, (3450 - frame.FrameExtraWidth) / 15);
+    EXPECT_EQ(CompareWithScreen(second, (6000 + 195) / 15, (4500 + 435) / 15).notStamp, 0);
+    EXPECT_EQ(main->View().GrabWidth, 3450 - frame.FrameExtraWidth);
+
+    // Change the view, then Reset: the second grab comes back.
+    main->pic1.SetPicture(testsupport::MakePicture(10, 10, [](int32_t, int32_t) { return 0x00FF00FFu; }));
+    tarnvel::ResetView(main->View());
+    EXPECT_EQ(ReadPicture(main->pic1.Picture()).colours, second.colours);
+}
+
+}  // namespace
+}  // namespace grabframetest
