@@ -7,6 +7,7 @@
 #include "effects/mirror_flip.h"
 #include "effects/rotate_view.h"
 #include "numbers/runtime_error.h"
+#include "print/print_commands.h"
 #include "runtime/message_box.h"
 #include "save/save_image_as.h"
 #include "view/border_toggle.h"
@@ -60,8 +61,8 @@ std::span<const CommandBinding> CommandTable() {
         {"Label9", [](Form1& form) { form.OpenWebPage(); }},
         // ---- File ----
         {"mnuSaveAs", [](Form1& form) { SaveImageAs(form.pic1, form.hWnd()); }},
-        {"mnuPrintNormal", nullptr},  // PrintPictureAtOrigin
-        {"mnuPrintToFit", nullptr},   // PrintPictureToFitPage
+        {"mnuPrintNormal", [](Form1& form) { PrintNormal(form.pic1); }},
+        {"mnuPrintToFit", [](Form1& form) { PrintToFit(form.pic1); }},
         {"mnuExit", [](Form1& form) { form.CloseMainWindow(); }},
         // ---- Grab ----
         {"mnuDefinedSize", NoAction},

@@ -5,6 +5,7 @@
 #include "capture/stamp_watermark.h"
 #include "capture/whole_screen_grab.h"
 #include "numbers/runtime_error.h"
+#include "print/print_picture_to_fit_page.h"
 #include "shell/command_table.h"
 #include "shell/form1_layout.h"
 #include "shell/start_program.h"
@@ -90,5 +91,9 @@ ole::PictureRef Form1::CaptureActiveWindow() { return tarnvel::CaptureActiveWind
 void Form1::GrabWholeScreen() { tarnvel::GrabWholeScreen(view_, mnuBorder.Checked()); }
 
 void Form1::StampWatermark() { tarnvel::StampWatermark(view_); }
+
+void Form1::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
+    tarnvel::PrintPictureToFitPage(prn, pic);
+}
 
 }  // namespace tarnvel

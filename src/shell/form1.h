@@ -46,6 +46,9 @@ public:
     void GrabWholeScreen();
     void StampWatermark();
 
+    // Prints a picture fitted to the page of the given printer.
+    void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic);
+
     // ---- controls ----
     runtime::PictureBox& Picture2 = Add<runtime::PictureBox>("Picture2");
     runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");

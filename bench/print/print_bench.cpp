@@ -1,0 +1,247 @@
+// Printing a screen-sized grab on the PDF test printer: "Print" and "Print
+// (page size)" until the job is handed to the print system, beside `lp` of a
+// PNG of the same pixels (process start included, as a user pays), in one
+// run. Between jobs the queue is let drain, so that the printer's own work on
+// one job never weighs on the next.
+//
+//   print_bench [--screen=3840x2160] [--jobs=10] [benchmark options]
+// Needs CUPS_SERVER and TARNVEL_TEST_PRINTER (bench/run starts the test printer).
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ole/picture.h"
+#include "print/print_picture_at_origin.h"
+#include "print/print_picture_to_fit_page.h"
+#include "runtime/printer.h"
+#include "screen_pixels.h"
+
+extern char** environ;
+
+namespace {
+
+struct Scene {
+    int width = 3840;
+    int height = 2160;
+    QImage image;
+    ole::PictureRef picture;
+    std::string png;
+    std::string printer;
+};
+Scene* scene = nullptr;
+
+ole::PictureRef PictureOf(const QImage& image) {
+    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, image.width(), image.height());
+    gdi::PixelBuffer pixels;
+    if (!bitmap || !gdi::GetBitmapPixels(bitmap, pixels)) return {};
+    for (int y = 0; y < image.height(); ++y) std::memcpy(pixels.Row(y), image.constScanLine(y), 4 * image.width());
+    ole::PICTDESC description;
+    description.cbSizeofstruct = sizeof description;
+    description.picType = ole::PICTYPE_BITMAP;
+    description.hbitmap = bitmap.value;
+    void* picture = nullptr;
+    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &picture) != ole::S_OK) return {};
+    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(picture));
+}
+
+// Runs a program to its end; its exit status (-1 when it could not run) and
+// what it wrote on its standard output.
+int Run(const std::vector<std::string>& arguments, std::string* output = nullptr) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        if (output) output->append(buffer, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits until the print system has no job left to do (at most two minutes).
+void LetTheQueueDrain() {
+    for (int waited = 0; waited < 1200; ++waited) {
+        std::string pending;
+        if (Run({"lpstat", "-o"}, &pending) != 0 || pending.empty()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void PrintAtOwnSize(benchmark::State& state) {
+    for (auto _ : state) {
+        try {
+            tarnvel::PrintPictureAtOrigin(runtime::Printer(), scene->picture);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        state.PauseTiming();
+        LetTheQueueDrain();
+        state.ResumeTiming();
+    }
+}
+
+void PrintFittedToPage(benchmark::State& state) {
+    for (auto _ : state) {
+        try {
+            tarnvel::PrintPictureToFitPage(runtime::Printer(), scene->picture);
+            runtime::Printer().EndDoc();
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        state.PauseTiming();
+        LetTheQueueDrain();
+        state.ResumeTiming();
+    }
+}
+
+// What every job pays before any pixel: finding the default printer and its page.
+void OpenDefaultPrinter(benchmark::State& state) {
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(runtime::Printer().ScaleWidth());
+            runtime::Printer().EndDoc();
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+}
+
+// The alternative as a user meets it: the grab saved as a PNG, then lp.
+void SavePngThenLp(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!scene->image.save(QString::fromStdString(scene->png), "PNG") ||
+            Run({"lp", "-d", scene->printer, "-t", "tarnvel-bench-lp", scene->png}) != 0) {
+            state.SkipWithError("PNG or lp failed");
+            break;
+        }
+        state.PauseTiming();
+        LetTheQueueDrain();
+        state.ResumeTiming();
+    }
+}
+
+void LpOfPng(benchmark::State& state) {
+    for (auto _ : state) {
+        if (Run({"lp", "-d", scene->printer, "-t", "tarnvel-bench-lp", scene->png}) != 0) {
+            state.SkipWithError("lp failed");
+            break;
+        }
+        state.PauseTiming();
+        LetTheQueueDrain();
+        state.ResumeTiming();
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Ratio(const char* label, const char* ours, const char* theirs) const {
+        const auto a = times.find(ours), b = times.find(theirs);
+        if (a == times.end() || b == times.end() || b->second <= 0) return;
+        std::printf("  %-52s %6.2f\n", label, a->second / b->second);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    Scene state;
+    scene = &state;
+    // Each job waits for the printer to finish the last one, so a fixed, small number of jobs.
+    int iterations = 10;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::sscanf(argv[i], "--screen=%dx%d", &state.width, &state.height) == 2) continue;
+        if (std::sscanf(argv[i], "--jobs=%d", &iterations) == 1) continue;
+        rest.push_back(argv[i]);
+    }
+    const char* printer = std::getenv("TARNVEL_TEST_PRINTER");
+    if (!printer || !*printer || !std::getenv("CUPS_SERVER")) {
+        std::fprintf(stderr, "print_bench prints on the test printer: set CUPS_SERVER and TARNVEL_TEST_PRINTER "
+                             "(bench/run does)\n");
+        return 1;
+    }
+    state.printer = printer;
+
+    state.image = tarnvel::bench::DrawScreen(state.width, state.height);
+    const QImage& image = state.image;
+    state.picture = PictureOf(image);
+    if (!state.picture) {
+        std::fprintf(stderr, "no picture of %dx%d\n", state.width, state.height);
+        return 1;
+    }
+    const char* base = std::getenv("TMPDIR");
+    const std::filesystem::path folder =
+        std::filesystem::path(base && *base ? base : "/tmp") / ("tarnvel-print-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    state.png = (folder / "grab.png").string();
+    if (!image.save(QString::fromStdString(state.png), "PNG")) {
+        std::fprintf(stderr, "could not write %s\n", state.png.c_str());
+        return 1;
+    }
+
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    const auto measure = [iterations](const char* name, void (*run)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
+    };
+    measure("Print_own_size", PrintAtOwnSize);
+    measure("Print_page_size", PrintFittedToPage);
+    measure("lp_PNG", LpOfPng);
+    measure("save_PNG_then_lp", SavePngThenLp);
+    measure("open_default_printer", OpenDefaultPrinter);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nRatios at %dx%d, until the job is handed over (real time; target <= 1):\n", state.width,
+                state.height);
+    reporter.Ratio("Print / lp of a PNG", "Print_own_size", "lp_PNG");
+    reporter.Ratio("Print (page size) / lp of a PNG", "Print_page_size", "lp_PNG");
+    reporter.Ratio("Print / PNG saved, then lp", "Print_own_size", "save_PNG_then_lp");
+    reporter.Ratio("Print (page size) / PNG saved, then lp", "Print_page_size", "save_PNG_then_lp");
+    std::printf("  PNG of the grab: %.2f MB\n", std::filesystem::file_size(state.png) / 1e6);
+
+    runtime::ResetPrinter();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,250 @@
+// The two print commands as a user meets them: the program under Xvfb and a
+// window manager, a whole-screen grab and the "&Print" submenu reached with
+// the keyboard through xdotool; the pages the test printer writes read with
+// poppler's tools. Without a print server the commands say "Failed print".
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "outside_programs.h"
+#include "printed_pages.h"
+
+namespace e2etest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFailedPrintCaption[] = "^Failed print$";
+constexpr double kScreenDotsPerInch = 96;  // 15 twips a pixel
+constexpr double kSheetWidthPoints = 595;  // A4, the test printer's paper
+constexpr double kSheetHeightPoints = 842;
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+std::vector<std::string> VisibleWindows(const std::string& namePattern) {
+    const ProgramResult found = RunProgram({"xdotool", "search", "--onlyvisible", "--name", namePattern});
+    std::vector<std::string> windows;
+    std::istringstream ids(found.output);
+    for (std::string id; ids >> id;) windows.push_back(id);
+    return windows;
+}
+
+std::string WaitForWindow(const std::string& namePattern, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 100) {
+        const std::vector<std::string> windows = VisibleWindows(namePattern);
+        if (!windows.empty()) return windows.front();
+        Pause(100);
+    }
+    return {};
+}
+
+void Keys(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        RunProgram({"xdotool", "key", "--clearmodifiers", key});
+        Pause(250);
+    }
+}
+
+std::set<std::string> PdfsIn(const std::string& folder) {
+    std::set<std::string> pdfs;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+        if (entry.path().extension() == ".pdf") pdfs.insert(entry.path().string());
+    }
+    return pdfs;
+}
+
+class PrintEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(display && *display) << "the e2e group runs on an X server with a window manager (DISPLAY)";
+        const char* buildFolder = std::getenv("TARNVEL_BUILD_DIR");
+        ASSERT_TRUE(buildFolder) << "TARNVEL_BUILD_DIR names the folder holding tarnvel";
+        program = std::string(buildFolder) + "/tarnvel";
+        ASSERT_TRUE(fs::exists(program)) << program;
+        scratch = fs::temp_directory_path() / ("tarnvel-print-e2e-" + std::to_string(getpid()));
+        fs::create_directories(scratch);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    // Starts the program (with extra environment settings) and waits for its window.
+    std::unique_ptr<BackgroundProgram> Start(const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> arguments{"env"};
+        arguments.insert(arguments.end(), environment.begin(), environment.end());
+        arguments.push_back(program);
+        auto started = std::make_unique<BackgroundProgram>(arguments);
+        mainWindow = WaitForWindow("^Tarnvel$", 10000);
+        if (!mainWindow.empty()) {
+            RunProgram({"xdotool", "windowactivate", "--sync", mainWindow});
+            Pause(300);
+        }
+        return started;
+    }
+    void GrabWholeScreen() {
+        RunProgram({"xdotool", "windowactivate", "--sync", mainWindow});
+        Keys({"alt+g", "w"});
+        Pause(1000);
+    }
+    // File > Print > the first or the second item.
+    void ChoosePrintItem(bool toFit) {
+        RunProgram({"xdotool", "windowactivate", "--sync", mainWindow});
+        Keys({"alt+f", "p"});
+        if (toFit) Keys({"Down"});
+        Keys({"Return"});
+    }
+    // The new PDFs that land within timeoutMs after `before`, once the queue is empty.
+    std::vector<std::string> NewPdfs(const std::string& folder, const std::set<std::string>& before, int timeoutMs) {
+        std::vector<std::string> found;
+        for (int waited = 0; waited < timeoutMs && found.empty(); waited += 200) {
+            Pause(200);
+            for (const std::string& pdf : PdfsIn(folder)) {
+                if (!before.count(pdf) && printtest::ReadPdfInfo(pdf)) found.push_back(pdf);
+            }
+        }
+        printtest::WaitUntilQueueIsEmpty();
+        Pause(500);
+        found.clear();
+        for (const std::string& pdf : PdfsIn(folder)) {
+            if (!before.count(pdf)) found.push_back(pdf);
+        }
+        return found;
+    }
+    // Exactly one "Failed print" box is up; Return closes it.
+    void ExpectOneFailedPrintAndClose() {
+        const std::string box = WaitForWindow(kFailedPrintCaption, 15000);
+        ASSERT_FALSE(box.empty()) << "no \"Failed print\" message";
+        Pause(300);
+        EXPECT_EQ(VisibleWindows(kFailedPrintCaption).size(), 1u);
+        RunProgram({"xdotool", "windowactivate", "--sync", box});
+        Keys({"Return"});
+        Pause(500);
+        EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty()) << "the message closes with OK";
+    }
+
+    std::string program;
+    std::string mainWindow;
+    fs::path scratch;
+};
+
+TEST_F(PrintEndToEnd, PrintGivesOnePageWithTheGrabAtItsOwnSizeCutAtThePageEdge) {
+    const std::optional<std::string> folder = printtest::TestPdfFolder();
+    if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
+    auto tarnvel = Start();
+    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+    GrabWholeScreen();
+
+    const std::set<std::string> before = PdfsIn(*folder);
+    ChoosePrintItem(false);
+    const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
+    ASSERT_EQ(pdfs.size(), 1u) << "one job";
+    const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 1);
+    EXPECT_EQ(info->rotation, 0);
+    EXPECT_LT(info->widthPoints, info->heightPoints) << "portrait, not turned";
+
+    // The 1024 x 768 grab at 96 dots per inch is 10.7 inches wide: the page cuts it.
+    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdfs[0]);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NEAR(images[0].xPpi, kScreenDotsPerInch, 1) << "at its own physical size";
+    EXPECT_NEAR(images[0].yPpi, kScreenDotsPerInch, 1);
+    EXPECT_NEAR(images[0].width, kSheetWidthPoints / 72 * kScreenDotsPerInch, 2) << "cut at the page's edge";
+    EXPECT_EQ(images[0].height, 768);
+
+    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdfs[0], 96, scratch.string());
+    ASSERT_TRUE(render);
+    const printtest::InkBox ink = printtest::FindInk(*render);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_EQ(ink.top, 0);
+    EXPECT_GE(ink.right, render->width - 2);
+    EXPECT_NEAR(ink.Height(), 768, 1);
+
+    const ProgramResult running = RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Tarnvel$"});
+    EXPECT_FALSE(running.output.empty()) << "the program goes on";
+}
+
+TEST_F(PrintEndToEnd, PrintToFitGivesExactlyOneLandscapePageForTheWideGrab) {
+    const std::optional<std::string> folder = printtest::TestPdfFolder();
+    if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
+    auto tarnvel = Start();
+    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+    GrabWholeScreen();
+
+    const std::set<std::string> before = PdfsIn(*folder);
+    ChoosePrintItem(true);
+    const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
+    ASSERT_EQ(pdfs.size(), 1u) << "one job: the command's second EndDoc sends nothing";
+    const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 1);
+
+    // 1024 x 768 is wider than high: landscape. Its ratio 1.33 is below the
+    // landscape page's 1.41, so it fills the printable height: 793.3 x 595 points.
+    const double printedHeight = kSheetWidthPoints;
+    const double printedWidth = printedHeight * 1024 / 768;
+    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdfs[0]);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 1024) << "scaled on the page, not resampled";
+    EXPECT_EQ(images[0].height, 768);
+    EXPECT_NEAR(images[0].xPpi, 1024 / (printedWidth / 72), 0.5);
+    EXPECT_NEAR(images[0].xPpi, images[0].yPpi, 0.5) << "proportions kept";
+
+    // Rendered: on a wide sheet, or turned a quarter onto the upright sheet as
+    // paper comes from a printer; either way the page's full short side and
+    // from one corner of the sheet.
+    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdfs[0], 72, scratch.string());
+    ASSERT_TRUE(render);
+    const printtest::InkBox ink = printtest::FindInk(*render);
+    EXPECT_NEAR(std::max(ink.Width(), ink.Height()), printedWidth, 2);
+    EXPECT_NEAR(std::min(ink.Width(), ink.Height()), printedHeight, 2);
+    EXPECT_TRUE(ink.left == 0 || ink.right >= render->width - 1) << ink.left << ".." << ink.right;
+    EXPECT_TRUE(ink.top == 0 || ink.bottom >= render->height - 1) << ink.top << ".." << ink.bottom;
+}
+
+TEST_F(PrintEndToEnd, AnEmptyViewShowsFailedPrintAndSendsNoPage) {
+    const std::optional<std::string> folder = printtest::TestPdfFolder();
+    if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
+    auto tarnvel = Start();
+    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+
+    const std::set<std::string> before = PdfsIn(*folder);
+    for (const bool toFit : {false, true}) {
+        ChoosePrintItem(toFit);
+        ExpectOneFailedPrintAndClose();
+    }
+    EXPECT_TRUE(NewPdfs(*folder, before, 3000).empty()) << "no blank page";
+}
+
+TEST_F(PrintEndToEnd, WithoutAPrintServerBothCommandsShowFailedPrintOnceAndTheProgramGoesOn) {
+    const std::string nowhere = (scratch / "no-server" / "cups.sock").string();
+    auto tarnvel = Start({"-u", "LPDEST", "-u", "PRINTER", "CUPS_SERVER=" + nowhere});
+    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+    GrabWholeScreen();
+    for (const bool toFit : {false, true}) {
+        ChoosePrintItem(toFit);
+        ExpectOneFailedPrintAndClose();
+    }
+    // Still there and still answering: a second grab goes through.
+    EXPECT_FALSE(VisibleWindows("^Tarnvel$").empty());
+    GrabWholeScreen();
+    EXPECT_FALSE(VisibleWindows("^Tarnvel$").empty());
+}
+
+}  // namespace
+}  // namespace e2etest

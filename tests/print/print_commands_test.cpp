@@ -1,0 +1,199 @@
+// "Print" and "Print (page size)" on the view's image, printed on the test
+// printer and read back with poppler's tools.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gdi/gdi.h"
+#include "ole/picture.h"
+#include "print/print_commands.h"
+#include "print_fixture.h"
+#include "runtime/form.h"
+#include "runtime/message_box.h"
+#include "runtime/picture_box.h"
+#include "support/gui_test.h"
+
+namespace printtest {
+namespace {
+
+constexpr char kFailedPrintText[] =
+    "An unexpected error ocurred. The printer may be out of paper or the default printer may not be available";
+
+class ViewForm : public runtime::Form {
+public:
+    ViewForm() : Form("ViewForm") {
+        SetClientSize(9000, 7000);
+        pic1.SetBorderStyle(0);
+        pic1.SetAutoRedraw(true);
+        pic1.SetAutoSize(true);
+    }
+    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
+};
+
+class PrintCommandsTest : public PrintingTest {
+protected:
+    void SetUp() override {
+        PrintingTest::SetUp();
+        if (IsSkipped()) return;
+        form = std::make_unique<ViewForm>();
+        form->Show();
+        testsupport::ProcessEvents();
+    }
+    void TearDown() override {
+        if (form) form->Unload();
+        form.reset();
+        testsupport::ProcessEvents();
+        PrintingTest::TearDown();
+    }
+    void ShowGrab(int32_t width, int32_t height) {
+        form->pic1.SetPicture(testsupport::MakePicture(width, height, Checker));
+        ASSERT_EQ(testsupport::PictureSize(form->pic1.Image()).width, width);
+    }
+    // The view's image is as it was.
+    void ExpectViewUnchanged(int32_t width, int32_t height) {
+        const ole::PictureRef shown = form->pic1.Image();
+        ASSERT_EQ(testsupport::PictureSize(shown).width, width);
+        ASSERT_EQ(testsupport::PictureSize(shown).height, height);
+        EXPECT_EQ(testsupport::PicturePixel(shown, 15, 5), Checker(15, 5));
+    }
+
+    std::unique_ptr<ViewForm> form;
+};
+
+TEST_F(PrintCommandsTest, PrintGivesOnePageWithTheImageAtItsOwnSizeAndNoMessage) {
+    ShowGrab(300, 150);
+    const int32_t picturesBefore = ole::CountLivePictures();
+    const int32_t objectsBefore = gdi::CountLiveObjects().Total();
+    testsupport::MessageBoxAnswerer answerer;
+    tarnvel::PrintNormal(form->pic1);
+    EXPECT_TRUE(answerer.Messages().empty());
+    EXPECT_EQ(ole::CountLivePictures(), picturesBefore) << "the printed copy of the view is released";
+    EXPECT_EQ(gdi::CountLiveObjects().Total(), objectsBefore);
+
+    const std::string pdf = OnePrintedPdf();
+    ASSERT_FALSE(pdf.empty());
+    const std::optional<PdfInfo> info = ReadPdfInfo(pdf);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 1);
+    EXPECT_EQ(info->rotation, 0);
+    EXPECT_LT(info->widthPoints, info->heightPoints) << "not turned";
+    const std::vector<PdfImage> images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 300);
+    EXPECT_EQ(images[0].height, 150);
+    EXPECT_NEAR(images[0].xPpi, kScreenDotsPerInch, 1);
+
+    const std::optional<PageRender> render = RenderFirstPage(pdf, 96, scratch.string());
+    ASSERT_TRUE(render);
+    const InkBox ink = FindInk(*render);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_EQ(ink.top, 0);
+    EXPECT_NEAR(ink.Width(), 300, 1);
+    EXPECT_NEAR(ink.Height(), 150, 1);
+    EXPECT_EQ(CountCellCentreDifferences(*render, 0, 0, 300, 150, Checker), 0);
+    ExpectViewUnchanged(300, 150);
+}
+
+struct FitCase {
+    const char* name;
+    int32_t width, height;  // screen pixels
+    bool landscape;
+};
+
+class PrintToFitTest : public PrintCommandsTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(PrintToFitTest, GivesExactlyOnePageTurnedToSuitWithTheImageFittedInProportion) {
+    const FitCase& fit = GetParam();
+    ShowGrab(fit.width, fit.height);
+    const int32_t picturesBefore = ole::CountLivePictures();
+    const int32_t objectsBefore = gdi::CountLiveObjects().Total();
+    testsupport::MessageBoxAnswerer answerer;
+    tarnvel::PrintToFit(form->pic1);
+    EXPECT_TRUE(answerer.Messages().empty());
+    EXPECT_EQ(ole::CountLivePictures(), picturesBefore);
+    EXPECT_EQ(gdi::CountLiveObjects().Total(), objectsBefore);
+
+    const std::string pdf = OnePrintedPdf();
+    ASSERT_FALSE(pdf.empty());
+    const std::optional<PdfInfo> info = ReadPdfInfo(pdf);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 1) << "the second EndDoc adds no page";
+    // A landscape page may come as a wide sheet (a wide media box or a turn), or,
+    // as paper comes out of a printer, as an upright sheet with the content turned.
+    const bool turned = (info->rotation % 180) != 0;
+    const bool sheetWide = (info->widthPoints > info->heightPoints) != turned;
+    if (!fit.landscape) {
+        EXPECT_FALSE(sheetWide) << "portrait";
+    }
+    const double pageWidthPoints = fit.landscape ? kSheetHeightPoints : kSheetWidthPoints;
+    const double pageHeightPoints = fit.landscape ? kSheetWidthPoints : kSheetHeightPoints;
+
+    const std::vector<PdfImage> images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, fit.width) << "scaled on the page, not resampled";
+    EXPECT_EQ(images[0].height, fit.height);
+    EXPECT_NEAR(images[0].xPpi, images[0].yPpi, 0.5) << "proportions kept";
+    const double pictureRatio = double(fit.width) / fit.height;
+    const double pageRatio = pageWidthPoints / pageHeightPoints;
+    const double printedWidth =  // points
+        pictureRatio >= pageRatio ? pageWidthPoints : pageHeightPoints * pictureRatio;
+    const double printedHeight = printedWidth / pictureRatio;
+    // Only a landscape page gives a wide picture the sheet's long side.
+    EXPECT_NEAR(images[0].xPpi, fit.width / (printedWidth / 72), 0.5);
+
+    const std::optional<PageRender> render = RenderFirstPage(pdf, 72, scratch.string());
+    ASSERT_TRUE(render);
+    const InkBox ink = FindInk(*render);
+    if (fit.landscape && !sheetWide) {
+        // Turned a quarter onto the upright sheet, from one of its corners.
+        EXPECT_TRUE(ink.left == 0 || ink.right >= render->width - 1) << ink.left << ".." << ink.right;
+        EXPECT_TRUE(ink.top == 0 || ink.bottom >= render->height - 1) << ink.top << ".." << ink.bottom;
+        EXPECT_NEAR(ink.Height(), printedWidth, 2);
+        EXPECT_NEAR(ink.Width(), printedHeight, 2);
+    } else {
+        EXPECT_EQ(ink.left, 0);
+        EXPECT_EQ(ink.top, 0);
+        EXPECT_NEAR(ink.Width(), printedWidth, 2);
+        EXPECT_NEAR(ink.Height(), printedHeight, 2);
+    }
+    ExpectViewUnchanged(fit.width, fit.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PrintToFitTest,
+                         ::testing::Values(FitCase{"WideIsLandscapeFilledAcross", 400, 200, true},
+                                           FitCase{"LessWideIsLandscapeFilledDown", 300, 250, true},
+                                           FitCase{"TallIsPortrait", 100, 400, false},
+                                           FitCase{"SquareIsPortrait", 200, 200, false},
+                                           FitCase{"WiderThanThePageIsPortraitFilledAcross", 160, 200, false}),
+                         [](const ::testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
+TEST_F(PrintCommandsTest, AnEmptyViewShowsFailedPrintForEitherCommandAndPrintsNothing) {
+    // The view's empty state: no picture and a client area of nothing.
+    form->pic1.SetPicture(ole::PictureRef());
+    form->pic1.SetWidth(1);
+    form->pic1.SetHeight(1);
+    ASSERT_FALSE(form->pic1.Image());
+
+    const int32_t picturesBefore = ole::CountLivePictures();
+    for (auto command : {&tarnvel::PrintNormal, &tarnvel::PrintToFit}) {
+        testsupport::MessageBoxAnswerer answerer;
+        command(form->pic1);
+        EXPECT_EQ(ole::CountLivePictures(), picturesBefore);
+        ASSERT_EQ(answerer.Messages().size(), 1u);
+        EXPECT_EQ(answerer.Messages()[0].text, kFailedPrintText);
+        EXPECT_EQ(answerer.Messages()[0].caption, "Failed print");
+        EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgInformation);
+    }
+    EXPECT_TRUE(NothingPrinted());
+
+    // The program goes on: a grab shown afterwards prints.
+    ShowGrab(60, 40);
+    testsupport::MessageBoxAnswerer answerer;
+    tarnvel::PrintNormal(form->pic1);
+    EXPECT_TRUE(answerer.Messages().empty());
+    EXPECT_FALSE(OnePrintedPdf().empty());
+}
+
+}  // namespace
+}  // namespace printtest
