@@ -83,6 +83,11 @@ bool GetBitmapPixels(HBITMAP handle, PixelBuffer& out) {
     return true;
 }
 
+bool DiscardBitmapContents(HBITMAP handle) {
+    BitmapObject* bitmap = detail::FindBitmap(handle.value);
+    return bitmap && bitmap->MakeWritableDiscarding();
+}
+
 bool GetBitmapPixelsForReading(HBITMAP handle, PixelBuffer& out) {
     const BitmapObject* bitmap = detail::FindBitmap(handle.value);
     if (!bitmap || !bitmap->storage) return false;

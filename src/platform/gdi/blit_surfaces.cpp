@@ -69,10 +69,16 @@ bool SeparateFrom(SourceView& view, const BitmapObject& destination) {
     return true;
 }
 
-BitmapObject* WritableDestination(HDC handle, DeviceContextObject*& context) {
+BitmapObject* DestinationBitmap(HDC handle, DeviceContextObject*& context) {
     context = FindDeviceContext(handle.value);
     if (!context || context->IsDisplay()) return nullptr;
     BitmapObject* bitmap = FindBitmap(context->bitmap);
+    if (!bitmap || bitmap->stock || !bitmap->storage) return nullptr;
+    return bitmap;
+}
+
+BitmapObject* WritableDestination(HDC handle, DeviceContextObject*& context) {
+    BitmapObject* bitmap = DestinationBitmap(handle, context);
     if (!bitmap || !bitmap->MakeWritable()) return nullptr;
     return bitmap;
 }

@@ -44,6 +44,8 @@ bool SeparateFrom(SourceView& view, const BitmapObject& destination);
 // The bitmap a blit into the dc writes: a memory dc's selected bitmap, not
 // the stock one, with memory of its own. Null when there is none.
 BitmapObject* WritableDestination(HDC dc, DeviceContextObject*& context);
+// The same bitmap, its memory not yet made its own.
+BitmapObject* DestinationBitmap(HDC dc, DeviceContextObject*& context);
 
 // Settles an Indexed8 destination's colour table before a write from the
 // source: the dc's own palette when one is selected, else the source's

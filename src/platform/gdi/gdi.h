@@ -196,6 +196,11 @@ HPALETTE GetSelectedPalette(HDC dc);
 // bitmap or on one that shares its memory: take it anew before each write.
 // False for a bad handle, the stock bitmap, or when the copy cannot be allocated.
 bool GetBitmapPixels(HBITMAP bitmap, PixelBuffer& out);
+// For a write that will cover every pixel: gives the bitmap memory of its own
+// without copying. Memory shared with other bitmaps is left to them and the
+// bitmap takes fresh zeroed memory; memory already its own is kept as it is.
+// Either way its pixels are to be overwritten. False as GetBitmapPixels.
+bool DiscardBitmapContents(HBITMAP bitmap);
 // The same view for reading only: no copy is made, so never write through it.
 bool GetBitmapPixelsForReading(HBITMAP bitmap, PixelBuffer& out);
 // A new bitmap with the same pixels, format and colour table, sharing the

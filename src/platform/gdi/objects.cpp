@@ -76,6 +76,16 @@ bool BitmapObject::MakeWritable() {
     return true;
 }
 
+bool BitmapObject::MakeWritableDiscarding(std::shared_ptr<PixelStorage>* previous) {
+    if (stock || !storage) return false;
+    if (dibSection || storage.use_count() == 1) return true;
+    auto fresh = PixelStorage::Allocate(storage->Size());
+    if (!fresh) return false;
+    if (previous) *previous = std::move(storage);
+    storage = std::move(fresh);
+    return true;
+}
+
 BitmapObject* FindBitmap(uint32_t handle) { return Find<BitmapObject>(handle); }
 PaletteObject* FindPalette(uint32_t handle) { return Find<PaletteObject>(handle); }
 DeviceContextObject* FindDeviceContext(uint32_t handle) { return Find<DeviceContextObject>(handle); }

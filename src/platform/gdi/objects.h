@@ -31,6 +31,10 @@ struct BitmapObject {
     // Gives the bitmap memory of its own before a write (copy-on-write);
     // false when the copy cannot be allocated or the bitmap is read-only.
     bool MakeWritable();
+    // The same before a write that covers every pixel: shared memory is left
+    // to its other holders and fresh zeroed memory is taken, nothing copied.
+    // Memory of its own is kept as it is. The memory left goes to *previous when asked.
+    bool MakeWritableDiscarding(std::shared_ptr<PixelStorage>* previous = nullptr);
 };
 
 struct PaletteObject {

@@ -212,6 +212,25 @@ bool StretchSmooth(const SourceView& view, const Axis& across, const Axis& down,
     return true;
 }
 
+// Gives the bitmap back the memory it had when a blit that took fresh memory
+// for it does not finish, so a failure loses nothing.
+class FreshMemoryGuard {
+public:
+    explicit FreshMemoryGuard(BitmapObject& bitmap) : bitmap_(bitmap) {}
+    ~FreshMemoryGuard() {
+        if (previous_) bitmap_.storage = std::move(previous_);
+    }
+    FreshMemoryGuard(const FreshMemoryGuard&) = delete;
+    FreshMemoryGuard& operator=(const FreshMemoryGuard&) = delete;
+    // Memory of its own for a write over all of it: shared memory is not copied.
+    bool Take() { return bitmap_.MakeWritableDiscarding(&previous_); }
+    void Commit() { previous_.reset(); }
+
+private:
+    BitmapObject& bitmap_;
+    std::shared_ptr<detail::PixelStorage> previous_;
+};
+
 bool Stretch(HDC destHandle, Axis across, Axis down, HDC sourceHandle, StretchMode mode) {
     const detail::DeviceContextObject* source = detail::FindDeviceContext(sourceHandle.value);
     if (!source) return false;
@@ -219,27 +238,38 @@ bool Stretch(HDC destHandle, Axis across, Axis down, HDC sourceHandle, StretchMo
         return true;  // nothing to draw
     }
     detail::DeviceContextObject* destContext = nullptr;
-    BitmapObject* bitmap = detail::WritableDestination(destHandle, destContext);
+    BitmapObject* bitmap = detail::DestinationBitmap(destHandle, destContext);
     if (!bitmap) return false;
+
+    // What is drawn: the destination pixels whose source lies on the source.
+    const detail::Rectangle bounds = detail::SourceBounds(*source);
+    const Span columns = VisibleSpan(across, bitmap->width, bounds.x, bounds.x + bounds.width);
+    const Span rows = VisibleSpan(down, bitmap->height, bounds.y, bounds.y + bounds.height);
+    const bool exact = across.destExtent == across.sourceExtent && down.destExtent == down.sourceExtent;
+    const bool nearest = mode == StretchMode::Nearest || exact;
+    // A pixel-for-pixel blit over the whole bitmap (a mirror of a picture
+    // onto its own surface) overwrites every pixel: what shared memory held
+    // need not be copied first.
+    const bool coversAll = nearest && !columns.Empty() && !rows.Empty() && across.dest + columns.begin == 0 &&
+                           across.dest + columns.end == bitmap->width && down.dest + rows.begin == 0 &&
+                           down.dest + rows.end == bitmap->height;
+    FreshMemoryGuard fresh(*bitmap);
+    if (coversAll ? !fresh.Take() : !bitmap->MakeWritable()) return false;
 
     detail::SourceView view;
     if (!detail::AcquireSource(*source, {across.source, down.source, across.sourceExtent, down.sourceExtent}, view)) {
         return false;
     }
-    if (view.pixels.width == 0) return true;
-    const Span columns = VisibleSpan(across, bitmap->width, view.originX, int64_t(view.originX) + view.pixels.width);
-    const Span rows = VisibleSpan(down, bitmap->height, view.originY, int64_t(view.originY) + view.pixels.height);
-    if (columns.Empty() || rows.Empty()) return true;
+    if (view.pixels.width == 0 || columns.Empty() || rows.Empty()) return true;
     detail::SeparateFrom(view, *bitmap);
     const int32_t matchable = detail::SettleColourTable(*bitmap, *destContext, view.pixels);
     detail::ColourMatcher matcher(bitmap->colours.data(), matchable);
-    const bool exact = across.destExtent == across.sourceExtent && down.destExtent == down.sourceExtent;
-    if (mode == StretchMode::Nearest || exact) {
+    if (nearest) {
         StretchNearest(view, across, down, columns, rows, *bitmap, &matcher);
-    } else {
-        return StretchSmooth(view, across, down, columns, rows, *bitmap, &matcher);
+        fresh.Commit();
+        return true;
     }
-    return true;
+    return StretchSmooth(view, across, down, columns, rows, *bitmap, &matcher);
 }
 
 bool WithinLimits(int64_t extent) { return extent >= -kMaxStretchExtent && extent <= kMaxStretchExtent; }

@@ -335,7 +335,7 @@ void Form::Show() {
     impl_->showing = false;
     // The offscreen platform has no stacking to change.
     if (QGuiApplication::platformName() != QStringLiteral("offscreen")) impl_->window->raise();
-    impl_->window->activateWindow();
+    if (!ShowWithoutActivating()) impl_->window->activateWindow();
     impl_->UpdateRegisteredRects();
     impl_->NotifyResize(first);
 }
@@ -515,6 +515,11 @@ void Form::SetShowInTaskbar(bool on) {
     impl_->showInTaskbar = on;
     impl_->ApplyWindowFlags();
 }
+
+// Kept on the window itself: the toolkit then also tells the window manager
+// not to focus the window when it maps it.
+bool Form::ShowWithoutActivating() const { return impl_->window->testAttribute(Qt::WA_ShowWithoutActivating); }
+void Form::SetShowWithoutActivating(bool on) { impl_->window->setAttribute(Qt::WA_ShowWithoutActivating, on); }
 
 void Form::Refresh() { impl_->window->repaint(); }
 

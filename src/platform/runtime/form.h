@@ -14,8 +14,9 @@
 //
 // Life: the constructor makes the (hidden) window and the controls. Load()
 // raises OnLoad once and counts the form as loaded; Show() loads it when
-// needed, shows it modeless and brings it forward. Unload() may be called from
-// the form's own handlers: it raises OnUnload at once, hides the window,
+// needed, shows it modeless, brings it forward and activates it (unless
+// ShowWithoutActivating is on). Unload() may be called from the form's own
+// handlers: it raises OnUnload at once, hides the window,
 // counts the form as unloaded and then calls OnUnloaded, where the owner
 // drops its pointer with DisposeLater (the object goes with the next turn
 // of the event loop, never under a running handler). When no form is loaded
@@ -127,6 +128,10 @@ public:
     void SetMaxButton(bool on);
     bool ShowInTaskbar() const;
     void SetShowInTaskbar(bool on);
+    // On: Show maps and raises the window but leaves the focus where it is
+    // (a floating tool window opened from another one).
+    bool ShowWithoutActivating() const;
+    void SetShowWithoutActivating(bool on);
 
     void Refresh();                      // repaint the window now
 

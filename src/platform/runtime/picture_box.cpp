@@ -5,8 +5,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "numbers/numbers.h"
 #include "runtime/container.h"
@@ -56,6 +59,31 @@ struct BitmapSize {
     int32_t width = 0, height = 0;
 };
 
+// The run [start, start + extent) (extent may be negative) holds all of [0, limit).
+bool Covers(int32_t start, int32_t extent, int32_t limit) {
+    const int64_t low = std::min<int64_t>(start, int64_t(start) + extent);
+    const int64_t high = std::max<int64_t>(start, int64_t(start) + extent);
+    return low <= 0 && high >= limit;
+}
+
+// The run [start, start + extent) lies inside [0, limit).
+bool Within(int32_t start, int32_t extent, int32_t limit) {
+    const int64_t low = std::min<int64_t>(start, int64_t(start) + extent);
+    const int64_t high = std::max<int64_t>(start, int64_t(start) + extent);
+    return low >= 0 && high <= limit;
+}
+
+// Whether memory for a surface of this size can be had now. Asked of the
+// system without touching or keeping it: the surface itself is taken when
+// the box settles, often never (a grab replaces it whole).
+bool FrameCanBeHad(int32_t width, int32_t height) {
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    munmap(memory, bytes);
+    return true;
+}
+
 BitmapSize SizeOf(gdi::HBITMAP bitmap) {
     gdi::BITMAP record;
     if (gdi::GetObjectA(bitmap, sizeof record, &record) == 0) return {};
@@ -85,10 +113,19 @@ public:
     float currentX = 0, currentY = 0;
 
     gdi::HDC dc;
-    gdi::HBITMAP surface;        // 0 while the client area is empty
+    gdi::HBITMAP surface;        // 0 while the client area is empty; the client size once settled
     gdi::HGDIOBJ firstSelected;  // what the dc held when it was made
     int32_t clientWidth = 0, clientHeight = 0;
 
+    // Resizing and clearing are settled lazily, since a large surface is
+    // often replaced whole right after (a grab sizes the view, then gives
+    // it the picture). While stale, the surface may be of an old size (or
+    // none); the box shows its top-left keptWidth x keptHeight (none: 0)
+    // and BackColor elsewhere. Settle makes the surface so, at the client size.
+    bool stale = false;
+    int32_t keptWidth = 0, keptHeight = 0;
+
+    bool HasClientArea() const { return clientWidth > 0 && clientHeight > 0; }
     int Border() const { return borderStyle == 1 ? BorderThicknessPixels : 0; }
     int32_t ClientFor(int32_t outer) const { return std::max(0, outer - 2 * Border()); }
     double UnitTwipsX() const { return TwipsPerUnit(scaleMode, detail::TwipsPerPixelX()); }
@@ -100,12 +137,24 @@ public:
         return platform::ToInt32(units * UnitTwipsY() / detail::TwipsPerPixelY());
     }
 
-    // A new surface of the given size: the old content kept at the top-left
+    // A surface of the given size: the old content kept at the top-left
     // when asked, the rest BackColor. Raises 7 and changes nothing when it
-    // cannot be had.
+    // cannot be had; the memory itself is taken when the box settles.
     void ReplaceSurface(int32_t width, int32_t height, bool keepContent);
     void InstallSurface(gdi::HBITMAP bitmap, int32_t width, int32_t height);
-    void FillSurface(Color color);
+    // The whole client area BackColor from now on.
+    void Clear();
+    // A cleared surface's memory given back now (pictures may share it).
+    void ReleaseSurface();
+    // Brings the surface up to what the box shows, at the client size. The
+    // top-left coveredWidth x coveredHeight is neither kept nor filled: the
+    // caller writes all of it next. False (still stale) without memory.
+    bool Settle(int32_t coveredWidth = 0, int32_t coveredHeight = 0);
+    void SettleOrRaise(int32_t coveredWidth = 0, int32_t coveredHeight = 0) {
+        if (!Settle(coveredWidth, coveredHeight)) throw platform::RuntimeError::OutOfMemory();
+    }
+    // The surface holds what the box shows.
+    void MarkSettled();
     void Repaint();
 
     void ResizeTo(float newWidth, float newHeight) override;
@@ -134,6 +183,7 @@ protected:
             painter.setBrush(detail::ToQColor(SystemColorWindowText));
             painter.drawRect(rect());
         }
+        box_.Settle();
         // The surface's own memory, wrapped, not copied: no conversion per paint.
         const QImage surface = detail::WrapSurfaceForReading(box_.surface);
         if (!surface.isNull()) {
@@ -181,35 +231,100 @@ void PictureBox::Impl::InstallSurface(gdi::HBITMAP bitmap, int32_t newWidth, int
 
 void PictureBox::Impl::ReplaceSurface(int32_t newWidth, int32_t newHeight, bool keepContent) {
     if (newWidth == clientWidth && newHeight == clientHeight && (surface || newWidth == 0 || newHeight == 0)) {
-        if (!keepContent) FillSurface(backColor);
+        if (!keepContent) {
+            Clear();
+            ReleaseSurface();
+        }
         return;
     }
     if (newWidth > kLargestSide || newHeight > kLargestSide) throw platform::RuntimeError::OutOfMemory();
-    gdi::HBITMAP bitmap;
-    if (newWidth > 0 && newHeight > 0) {
-        bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, newWidth, newHeight);
-        if (!bitmap) throw platform::RuntimeError::OutOfMemory();
-        gdi::PixelBuffer pixels;
-        if (!gdi::GetBitmapPixels(bitmap, pixels)) {
-            gdi::DeleteObject(bitmap);
-            throw platform::RuntimeError::OutOfMemory();
-        }
-        detail::FillPixels(pixels, ResolveColor(backColor));
-        if (keepContent && surface) {
-            gdi::PixelBuffer old;
-            if (gdi::GetBitmapPixelsForReading(surface, old)) {
-                const int32_t rows = std::min(newHeight, old.height);
-                const size_t bytes = static_cast<size_t>(std::min(newWidth, old.width)) * 4;
-                for (int32_t y = 0; y < rows; ++y) std::memcpy(pixels.Row(y), old.Row(y), bytes);
-            }
-        }
+    // A lack of memory is known here, where it is raised, though the memory is taken later.
+    if (newWidth > 0 && newHeight > 0 && !FrameCanBeHad(newWidth, newHeight)) {
+        throw platform::RuntimeError::OutOfMemory();
     }
-    InstallSurface(bitmap, newWidth, newHeight);
+    if (!keepContent) {
+        keptWidth = keptHeight = 0;
+        ReleaseSurface();
+    } else if (!stale) {
+        keptWidth = surface ? clientWidth : 0;
+        keptHeight = surface ? clientHeight : 0;
+    }
+    keptWidth = std::min(keptWidth, newWidth);
+    keptHeight = std::min(keptHeight, newHeight);
+    clientWidth = newWidth;
+    clientHeight = newHeight;
+    stale = true;
 }
 
-void PictureBox::Impl::FillSurface(Color color) {
-    gdi::PixelBuffer pixels;
-    if (surface && gdi::GetBitmapPixels(surface, pixels)) detail::FillPixels(pixels, ResolveColor(color));
+void PictureBox::Impl::ReleaseSurface() {
+    if (surface) InstallSurface(gdi::HBITMAP(), clientWidth, clientHeight);
+}
+
+void PictureBox::Impl::Clear() {
+    keptWidth = keptHeight = 0;
+    stale = true;
+}
+
+void PictureBox::Impl::MarkSettled() {
+    stale = false;
+    keptWidth = keptHeight = 0;
+}
+
+bool PictureBox::Impl::Settle(int32_t coveredWidth, int32_t coveredHeight) {
+    if (!stale) return true;
+    if (clientWidth <= 0 || clientHeight <= 0) {
+        InstallSurface(gdi::HBITMAP(), clientWidth, clientHeight);
+        MarkSettled();
+        return true;
+    }
+    const BitmapSize current = surface ? SizeOf(surface) : BitmapSize{};
+    const bool inPlace = current.width == clientWidth && current.height == clientHeight;
+    const int32_t keepWidth = std::min(keptWidth, current.width);
+    const int32_t keepHeight = std::min(keptHeight, current.height);
+    if (inPlace && keepWidth >= clientWidth && keepHeight >= clientHeight) {
+        MarkSettled();  // all of it kept where it is
+        return true;
+    }
+    gdi::HBITMAP fresh;
+    gdi::PixelBuffer pixels, old;
+    bool zeroed = false;
+    if (inPlace) {
+        gdi::PixelBuffer before;
+        gdi::GetBitmapPixelsForReading(surface, before);
+        // With nothing to keep, shared memory is left to its other holders instead of being copied.
+        const bool writable = (keepWidth > 0 && keepHeight > 0) ? gdi::GetBitmapPixels(surface, pixels)
+                                                                 : gdi::DiscardBitmapContents(surface) &&
+                                                                       gdi::GetBitmapPixels(surface, pixels);
+        if (!writable || pixels.format != gdi::PixelFormat::Bgrx32) return false;
+        zeroed = pixels.firstRow != before.firstRow && keepWidth == 0;
+    } else {
+        fresh = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, clientWidth, clientHeight);
+        if (!fresh) return false;
+        if (!gdi::GetBitmapPixels(fresh, pixels) ||
+            (keepWidth > 0 && keepHeight > 0 && !gdi::GetBitmapPixelsForReading(surface, old))) {
+            gdi::DeleteObject(fresh);
+            return false;
+        }
+        zeroed = true;
+    }
+    const uint32_t word = detail::SurfaceWord(ResolveColor(backColor));
+    const bool fill = !(zeroed && word == 0);
+    for (int32_t y = 0; y < pixels.height; ++y) {
+        uint8_t* row = pixels.Row(y);
+        const int32_t keepTo = y < keepHeight ? keepWidth : 0;
+        const int32_t coverTo = y < coveredHeight ? std::min(coveredWidth, pixels.width) : 0;
+        if (!inPlace && keepTo > coverTo) {
+            std::memcpy(row + std::size_t(coverTo) * 4, old.Row(y) + std::size_t(coverTo) * 4,
+                        std::size_t(keepTo - coverTo) * 4);
+        }
+        if (fill) {
+            const int32_t from = std::max(keepTo, coverTo);
+            detail::FillRun(row + std::size_t(from) * 4, pixels.width - from, word);
+        }
+    }
+    if (fresh) InstallSurface(fresh, clientWidth, clientHeight);
+    MarkSettled();
+    return true;
 }
 
 void PictureBox::Impl::Repaint() {
@@ -323,11 +438,20 @@ void PictureBox::SetPicture(ole::PictureRef picture) {
         const gdi::HBITMAP shared = gdi::DuplicateBitmap(source);
         if (!shared) throw platform::RuntimeError::OutOfMemory();
         box.InstallSurface(shared, size.width, size.height);
+        box.MarkSettled();
     } else {
         box.ReplaceSurface(clientWidth, clientHeight, false);  // BackColor all over
-        if (source && box.surface) {
+        if (source && box.HasClientArea()) {
             SourceContext from(source);
-            if (from.Ready()) gdi::BitBlt(box.dc, 0, 0, size.width, size.height, from.Dc(), 0, 0, gdi::SRCCOPY);
+            if (from.Ready()) {
+                // Only what the picture leaves uncovered is filled.
+                const int32_t coveredWidth = std::min(size.width, box.clientWidth);
+                const int32_t coveredHeight = std::min(size.height, box.clientHeight);
+                box.SettleOrRaise(coveredWidth, coveredHeight);
+                if (!gdi::BitBlt(box.dc, 0, 0, size.width, size.height, from.Dc(), 0, 0, gdi::SRCCOPY)) {
+                    gdi::FillRect(box.dc, 0, 0, coveredWidth, coveredHeight, ResolveColor(box.backColor));
+                }
+            }
         }
     }
     if (resize) {
@@ -341,7 +465,8 @@ void PictureBox::SetPicture(ole::PictureRef picture) {
 }
 
 ole::PictureRef PictureBox::Image() const {
-    const Impl& box = Box();
+    Impl& box = Box();
+    box.SettleOrRaise();
     if (!box.surface) return {};
     const gdi::HBITMAP copy = gdi::DuplicateBitmap(box.surface);
     if (!copy) throw platform::RuntimeError::OutOfMemory();
@@ -361,7 +486,7 @@ Color PictureBox::BackColor() const { return Box().backColor; }
 void PictureBox::SetBackColor(Color color) {
     Impl& box = Box();
     box.backColor = color;
-    box.FillSurface(color);
+    box.Clear();
     box.Repaint();
 }
 Color PictureBox::ForeColor() const { return Box().foreColor; }
@@ -385,7 +510,8 @@ void PictureBox::Print(const std::string& text) {
     Impl& box = Box();
     const QFont font = detail::ToPrintingFont(box.font);
     const QFontMetrics metrics(font);
-    if (box.surface && !text.empty()) {
+    if (box.HasClientArea() && !text.empty()) {
+        box.SettleOrRaise();
         gdi::PixelBuffer pixels;
         if (gdi::GetBitmapPixels(box.surface, pixels)) {
             QImage target = detail::WrapSurfaceForWriting(pixels);
@@ -419,26 +545,42 @@ void PictureBox::PaintPicture(const ole::PictureRef& picture, float x1, float y1
     const int32_t sourceY = y2 ? box.ToPixelsY(*y2) : 0;
     const int32_t sourceWidth = width2 ? box.ToPixelsX(*width2) : size.width;
     const int32_t sourceHeight = height2 ? box.ToPixelsY(*height2) : size.height;
-    if (!box.surface || destWidth == 0 || destHeight == 0 || sourceWidth == 0 || sourceHeight == 0) return;
+    if (!box.HasClientArea() || destWidth == 0 || destHeight == 0 || sourceWidth == 0 || sourceHeight == 0) return;
     SourceContext from(source);
     if (!from.Ready()) throw platform::RuntimeError::OutOfMemory();
     // Equal sizes map pixel for pixel (copies and mirrors stay exact); a
     // change of size is resampled smoothly.
     const bool sameSize = std::abs(destWidth) == std::abs(sourceWidth) && std::abs(destHeight) == std::abs(sourceHeight);
-    gdi::StretchBlt(box.dc, destX, destY, destWidth, destHeight, from.Dc(), sourceX, sourceY, sourceWidth, sourceHeight,
-                    rop, sameSize ? gdi::StretchMode::Nearest : gdi::StretchMode::Smooth);
+    // A copy over the whole surface needs nothing settled first.
+    const bool coversAll = rop == gdi::SRCCOPY && sameSize &&
+                           Covers(destX, destWidth, box.clientWidth) && Covers(destY, destHeight, box.clientHeight) &&
+                           Within(sourceX, sourceWidth, size.width) && Within(sourceY, sourceHeight, size.height);
+    if (coversAll) {
+        box.SettleOrRaise(box.clientWidth, box.clientHeight);
+    } else {
+        box.SettleOrRaise();
+    }
+    const bool drawn = gdi::StretchBlt(box.dc, destX, destY, destWidth, destHeight, from.Dc(), sourceX, sourceY,
+                                       sourceWidth, sourceHeight, rop,
+                                       sameSize ? gdi::StretchMode::Nearest : gdi::StretchMode::Smooth);
+    // Nothing of what was there is left to show: the background instead.
+    if (coversAll && !drawn) gdi::FillRect(box.dc, 0, 0, box.clientWidth, box.clientHeight, ResolveColor(box.backColor));
     box.Repaint();
 }
 
 void PictureBox::Cls() {
     Impl& box = Box();
-    box.FillSurface(box.backColor);
+    box.Clear();
     box.currentX = 0;
     box.currentY = 0;
     box.Repaint();
 }
 
-gdi::HDC PictureBox::hDC() const { return Box().dc; }
+gdi::HDC PictureBox::hDC() const {
+    Impl& box = Box();
+    box.Settle();  // whoever holds the dc may read or write any pixel
+    return box.dc;
+}
 int32_t PictureBox::ClientWidthPixels() const { return Box().clientWidth; }
 int32_t PictureBox::ClientHeightPixels() const { return Box().clientHeight; }
 

@@ -101,6 +101,8 @@ public:
     void Cls();
 
     // The memory device context holding the surface; valid for the box's life.
+    // Asking for it brings the surface up to date after a resize or a clear
+    // (they are applied lazily): ask again after changing the box.
     gdi::HDC hDC() const;
 
     // Client size in pixels (the surface's size).
