@@ -35,6 +35,8 @@ void Form2::Form_Load() {
 
     s1.SetBackColor(kColourKey);
     SetBackColor(kColourKey);
+    // The user goes on working in the main window while the frame floats over it.
+    SetShowWithoutActivating(true);
 
     PlaceFrameTopmost();
     target_.grabFrameOpen = true;

@@ -78,6 +78,15 @@ std::string WindowUnderPointer() {
     return {};
 }
 
+// The window the window manager calls active, as xdotool names windows (decimal).
+std::string ActiveWindow() {
+    std::istringstream words(RunProgram({"xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"}).output);
+    std::string word, last;
+    while (words >> word) last = word;
+    if (last.rfind("0x", 0) != 0) return {};
+    return std::to_string(std::stoul(last, nullptr, 16));
+}
+
 void Xdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> command{"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -160,6 +169,7 @@ TEST_P(GrabFrameEndToEnd, GrabsWhatLiesUnderTheFrameAndNoneOfTheFrame) {
         }
         return {};
     };
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == mainWindow; })) << "the main window never got the focus";
     Xdotool({"mousemove", std::to_string(main->x + 105), std::to_string(main->y + 34), "click", "1"});
     std::string frame;
     if (!WaitFor([&] { return !(frame = findFrame()).empty(); }, 2000)) {
@@ -169,6 +179,8 @@ TEST_P(GrabFrameEndToEnd, GrabsWhatLiesUnderTheFrameAndNoneOfTheFrame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto opened = ReadGeometry(frame);
     ASSERT_TRUE(opened);
+    // Opening the frame leaves the focus with the main window.
+    EXPECT_EQ(ActiveWindow(), mainWindow) << "the frame took the focus when it opened";
 
     // Drag the strip (right of "Grab") so the frame's top-left goes to (10, 500), beside the main window.
     const int32_t pressX = opened->x + 100, pressY = opened->y + 8;

@@ -7,12 +7,19 @@
 // a compositing manager, from its own buffers) a moment later, and until they
 // do the server may still show our window's old pixels there. So we read the
 // uncovered area every few milliseconds and go on once it no longer looks as
-// it did with our windows on it and has then held still for 25 ms; if it still
-// looks the same after 50 ms, what lies under simply looks alike, and holding
-// still is enough. Never longer than 150 ms. Then the request is read and the
-// shapes go back at once. A compositing manager ignores shapes: under one the
-// windows also ask for opacity 0 for that moment (window_opacity.h).
+// it did with our windows on it and has then held still for 25 ms (or twice
+// the longest pause seen between two changes, when that is longer); if it
+// still looks the same after 50 ms, what lies under simply looks alike, and
+// holding still is enough. Never longer than 150 ms (a second under a
+// compositing manager, below). Then the request is read and the shapes go
+// back at once. A compositing manager takes the window's contents away with
+// the shape, but not the shadow it may draw under the whole window rectangle
+// (which shows through the see-through inside): under one the windows also
+// ask for opacity 0 for that moment (window_opacity.h). It may fade the
+// shadow out over a few hundred milliseconds rather than at once, hence the
+// longer limit there.
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -27,6 +34,7 @@ namespace x11 {
 namespace {
 
 constexpr auto kWaitLimit = std::chrono::milliseconds(150);
+constexpr auto kCompositedWaitLimit = std::chrono::milliseconds(1000);
 constexpr auto kChangeExpectedWithin = std::chrono::milliseconds(50);
 constexpr auto kStillFor = std::chrono::milliseconds(25);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
@@ -87,18 +95,24 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
     const auto start = Clock::now();
     ReadArea(*reader, uncovered, previous);
     auto stillSince = start;
-    while (Clock::now() - start < kWaitLimit) {
+    // A fade goes in steps; on a busy machine they come further apart, and a
+    // pause between two of them must not pass for the end.
+    int changes = 0;
+    Clock::duration longestPause{};
+    const auto limit = composited ? kCompositedWaitLimit : kWaitLimit;
+    while (Clock::now() - start < limit) {
         std::this_thread::sleep_for(kPollInterval);
         Settle();
         ReadArea(*reader, uncovered, current);
         const auto now = Clock::now();
         if (current != previous) {
+            if (changes++ > 0) longestPause = std::max(longestPause, now - stillSince);
             stillSince = now;
             previous.swap(current);
             continue;
         }
         const bool repainted = previous != covered || now - start >= kChangeExpectedWithin;
-        if (repainted && now - stillSince >= kStillFor) break;
+        if (repainted && now - stillSince >= std::max<Clock::duration>(kStillFor, 2 * longestPause)) break;
     }
     const bool ok = read();
     for (const SavedBoundingShape& shape : shapes) shape.Restore();

@@ -1,8 +1,10 @@
 #pragma once
-// A compositing manager paints windows from its own buffers and takes no
-// notice of a window's shape being emptied; it does honour the opacity a
-// window asks for. So under one, a window is taken out of the picture by
-// asking for opacity 0, and given back its opacity as it was.
+// A compositing manager paints windows from its own buffers. It follows a
+// window's shape for the window's own pixels, but draws its shadow (if it
+// draws shadows) under the whole window rectangle whatever the shape; it does
+// honour the opacity a window asks for, shadow included. So under one, a
+// window is also taken out of the picture by asking for opacity 0, and given
+// back its opacity as it was.
 
 #include <cstdint>
 #include <optional>
