@@ -108,7 +108,11 @@ uint32_t Screenshot::At(int32_t x, int32_t y) const {
 bool TakeScreenshot(const std::string& scratchFolder, Screenshot& out) {
     const std::string file = scratchFolder + "/screen.ppm";
     if (RunProgram({"import", "-window", "root", "-depth", "8", "ppm:" + file}).status != 0) return false;
-    std::ifstream input(file, std::ios::binary);
+    return ReadPpm(file, out);
+}
+
+bool ReadPpm(const std::string& path, Screenshot& out) {
+    std::ifstream input(path, std::ios::binary);
     std::string magic;
     int maximum = 0;
     input >> magic >> out.width >> out.height >> maximum;

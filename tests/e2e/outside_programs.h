@@ -44,6 +44,9 @@ struct Screenshot {
 };
 bool TakeScreenshot(const std::string& scratchFolder, Screenshot& out);
 
+// Reads a binary PPM of 8 bits a channel, as import and the decoders write it.
+bool ReadPpm(const std::string& path, Screenshot& out);
+
 // Writes a binary PPM of the given size.
 bool WritePpm(const std::string& path, int32_t width, int32_t height, uint32_t (*colourAt)(int32_t x, int32_t y));
 

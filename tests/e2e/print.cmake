@@ -3,6 +3,7 @@
 if(TARGET tarnvel_print_test_support)
   tarnvel_add_test(print_e2e_test LABEL e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
     LIBRARIES tarnvel_print_test_support)
   if(TARGET tarnvel)
     add_dependencies(print_e2e_test tarnvel)

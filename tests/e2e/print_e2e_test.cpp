@@ -4,21 +4,16 @@
 // poppler's tools. Without a print server the commands say "Failed print".
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "outside_programs.h"
+#include "desktop_session.h"
 #include "printed_pages.h"
 
 namespace e2etest {
@@ -31,28 +26,9 @@ constexpr double kScreenDotsPerInch = 96;  // 15 twips a pixel
 constexpr double kSheetWidthPoints = 595;  // A4, the test printer's paper
 constexpr double kSheetHeightPoints = 842;
 
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-std::vector<std::string> VisibleWindows(const std::string& namePattern) {
-    const ProgramResult found = RunProgram({"xdotool", "search", "--onlyvisible", "--name", namePattern});
-    std::vector<std::string> windows;
-    std::istringstream ids(found.output);
-    for (std::string id; ids >> id;) windows.push_back(id);
-    return windows;
-}
-
-std::string WaitForWindow(const std::string& namePattern, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        const std::vector<std::string> windows = VisibleWindows(namePattern);
-        if (!windows.empty()) return windows.front();
-        Pause(100);
-    }
-    return {};
-}
-
 void Keys(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
-        RunProgram({"xdotool", "key", "--clearmodifiers", key});
+        Xdotool({"key", "--clearmodifiers", key});
         Pause(250);
     }
 }
@@ -66,44 +42,30 @@ std::set<std::string> PdfsIn(const std::string& folder) {
     return pdfs;
 }
 
-class PrintEndToEnd : public ::testing::Test {
+class PrintEndToEnd : public EndToEndTest {
 protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "the e2e group runs on an X server with a window manager (DISPLAY)";
-        const char* buildFolder = std::getenv("TARNVEL_BUILD_DIR");
-        ASSERT_TRUE(buildFolder) << "TARNVEL_BUILD_DIR names the folder holding tarnvel";
-        program = std::string(buildFolder) + "/tarnvel";
-        ASSERT_TRUE(fs::exists(program)) << program;
-        scratch = fs::temp_directory_path() / ("tarnvel-print-e2e-" + std::to_string(getpid()));
-        fs::create_directories(scratch);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
+    PrintEndToEnd() : EndToEndTest("tarnvel-print-e2e") {}
 
     // Starts the program (with extra environment settings) and waits for its window.
-    std::unique_ptr<BackgroundProgram> Start(const std::vector<std::string>& environment = {}) {
+    void Start(const std::vector<std::string>& environment = {}) {
         std::vector<std::string> arguments{"env"};
         arguments.insert(arguments.end(), environment.begin(), environment.end());
         arguments.push_back(program);
-        auto started = std::make_unique<BackgroundProgram>(arguments);
-        mainWindow = WaitForWindow("^Tarnvel$", 10000);
+        tarnvel = std::make_unique<RunningProgram>(arguments);
+        mainWindow = tarnvel->MainWindow();
         if (!mainWindow.empty()) {
-            RunProgram({"xdotool", "windowactivate", "--sync", mainWindow});
+            ActivateWindow(mainWindow);
             Pause(300);
         }
-        return started;
     }
     void GrabWholeScreen() {
-        RunProgram({"xdotool", "windowactivate", "--sync", mainWindow});
+        ActivateWindow(mainWindow);
         Keys({"alt+g", "w"});
         Pause(1000);
     }
     // File > Print > the first or the second item.
     void ChoosePrintItem(bool toFit) {
-        RunProgram({"xdotool", "windowactivate", "--sync", mainWindow});
+        ActivateWindow(mainWindow);
         Keys({"alt+f", "p"});
         if (toFit) Keys({"Down"});
         Keys({"Return"});
@@ -131,43 +93,52 @@ protected:
         ASSERT_FALSE(box.empty()) << "no \"Failed print\" message";
         Pause(300);
         EXPECT_EQ(VisibleWindows(kFailedPrintCaption).size(), 1u);
-        RunProgram({"xdotool", "windowactivate", "--sync", box});
+        ActivateWindow(box);
         Keys({"Return"});
         Pause(500);
         EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty()) << "the message closes with OK";
     }
 
-    std::string program;
+    // The program started, a whole-screen grab, one of the print items
+    // chosen, and the one PDF that job gives: one page.
+    void GrabAndPrint(const std::string& folder, bool toFit, const char* oneJob, std::string& pdf,
+                      printtest::PdfInfo& info) {
+        Start();
+        ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+        GrabWholeScreen();
+        const std::set<std::string> before = PdfsIn(folder);
+        ChoosePrintItem(toFit);
+        const std::vector<std::string> pdfs = NewPdfs(folder, before, 60000);
+        ASSERT_EQ(pdfs.size(), 1u) << oneJob;
+        pdf = pdfs[0];
+        const std::optional<printtest::PdfInfo> read = printtest::ReadPdfInfo(pdf);
+        ASSERT_TRUE(read);
+        info = *read;
+        EXPECT_EQ(info.pages, 1);
+    }
+
     std::string mainWindow;
-    fs::path scratch;
+    std::unique_ptr<RunningProgram> tarnvel;
 };
 
 TEST_F(PrintEndToEnd, PrintGivesOnePageWithTheGrabAtItsOwnSizeCutAtThePageEdge) {
     const std::optional<std::string> folder = printtest::TestPdfFolder();
     if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
-    auto tarnvel = Start();
-    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
-    GrabWholeScreen();
-
-    const std::set<std::string> before = PdfsIn(*folder);
-    ChoosePrintItem(false);
-    const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
-    ASSERT_EQ(pdfs.size(), 1u) << "one job";
-    const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->pages, 1);
-    EXPECT_EQ(info->rotation, 0);
-    EXPECT_LT(info->widthPoints, info->heightPoints) << "portrait, not turned";
+    std::string pdf;
+    printtest::PdfInfo info;
+    ASSERT_NO_FATAL_FAILURE(GrabAndPrint(*folder, false, "one job", pdf, info));
+    EXPECT_EQ(info.rotation, 0);
+    EXPECT_LT(info.widthPoints, info.heightPoints) << "portrait, not turned";
 
     // The 1024 x 768 grab at 96 dots per inch is 10.7 inches wide: the page cuts it.
-    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdfs[0]);
+    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdf);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_NEAR(images[0].xPpi, kScreenDotsPerInch, 1) << "at its own physical size";
     EXPECT_NEAR(images[0].yPpi, kScreenDotsPerInch, 1);
     EXPECT_NEAR(images[0].width, kSheetWidthPoints / 72 * kScreenDotsPerInch, 2) << "cut at the page's edge";
     EXPECT_EQ(images[0].height, 768);
 
-    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdfs[0], 96, scratch.string());
+    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdf, 96, scratch.String());
     ASSERT_TRUE(render);
     const printtest::InkBox ink = printtest::FindInk(*render);
     EXPECT_EQ(ink.left, 0);
@@ -175,30 +146,22 @@ TEST_F(PrintEndToEnd, PrintGivesOnePageWithTheGrabAtItsOwnSizeCutAtThePageEdge) 
     EXPECT_GE(ink.right, render->width - 2);
     EXPECT_NEAR(ink.Height(), 768, 1);
 
-    const ProgramResult running = RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Tarnvel$"});
-    EXPECT_FALSE(running.output.empty()) << "the program goes on";
+    EXPECT_FALSE(VisibleWindows(kMainWindowName).empty()) << "the program goes on";
 }
 
 TEST_F(PrintEndToEnd, PrintToFitGivesExactlyOneLandscapePageForTheWideGrab) {
     const std::optional<std::string> folder = printtest::TestPdfFolder();
     if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
-    auto tarnvel = Start();
-    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
-    GrabWholeScreen();
-
-    const std::set<std::string> before = PdfsIn(*folder);
-    ChoosePrintItem(true);
-    const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
-    ASSERT_EQ(pdfs.size(), 1u) << "one job: the command's second EndDoc sends nothing";
-    const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->pages, 1);
+    std::string pdf;
+    printtest::PdfInfo info;
+    ASSERT_NO_FATAL_FAILURE(
+        GrabAndPrint(*folder, true, "one job: the command's second EndDoc sends nothing", pdf, info));
 
     // 1024 x 768 is wider than high: landscape. Its ratio 1.33 is below the
     // landscape page's 1.41, so it fills the printable height: 793.3 x 595 points.
     const double printedHeight = kSheetWidthPoints;
     const double printedWidth = printedHeight * 1024 / 768;
-    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdfs[0]);
+    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdf);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].width, 1024) << "scaled on the page, not resampled";
     EXPECT_EQ(images[0].height, 768);
@@ -208,7 +171,7 @@ TEST_F(PrintEndToEnd, PrintToFitGivesExactlyOneLandscapePageForTheWideGrab) {
     // Rendered: on a wide sheet, or turned a quarter onto the upright sheet as
     // paper comes from a printer; either way the page's full short side and
     // from one corner of the sheet.
-    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdfs[0], 72, scratch.string());
+    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdf, 72, scratch.String());
     ASSERT_TRUE(render);
     const printtest::InkBox ink = printtest::FindInk(*render);
     EXPECT_NEAR(std::max(ink.Width(), ink.Height()), printedWidth, 2);
@@ -220,7 +183,7 @@ TEST_F(PrintEndToEnd, PrintToFitGivesExactlyOneLandscapePageForTheWideGrab) {
 TEST_F(PrintEndToEnd, AnEmptyViewShowsFailedPrintAndSendsNoPage) {
     const std::optional<std::string> folder = printtest::TestPdfFolder();
     if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
-    auto tarnvel = Start();
+    Start();
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
 
     const std::set<std::string> before = PdfsIn(*folder);
@@ -232,8 +195,8 @@ TEST_F(PrintEndToEnd, AnEmptyViewShowsFailedPrintAndSendsNoPage) {
 }
 
 TEST_F(PrintEndToEnd, WithoutAPrintServerBothCommandsShowFailedPrintOnceAndTheProgramGoesOn) {
-    const std::string nowhere = (scratch / "no-server" / "cups.sock").string();
-    auto tarnvel = Start({"-u", "LPDEST", "-u", "PRINTER", "CUPS_SERVER=" + nowhere});
+    const std::string nowhere = (scratch.Path() / "no-server" / "cups.sock").string();
+    Start({"-u", "LPDEST", "-u", "PRINTER", "CUPS_SERVER=" + nowhere});
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
     GrabWholeScreen();
     for (const bool toFit : {false, true}) {
@@ -241,9 +204,9 @@ TEST_F(PrintEndToEnd, WithoutAPrintServerBothCommandsShowFailedPrintOnceAndThePr
         ExpectOneFailedPrintAndClose();
     }
     // Still there and still answering: a second grab goes through.
-    EXPECT_FALSE(VisibleWindows("^Tarnvel$").empty());
+    EXPECT_FALSE(VisibleWindows(kMainWindowName).empty());
     GrabWholeScreen();
-    EXPECT_FALSE(VisibleWindows("^Tarnvel$").empty());
+    EXPECT_FALSE(VisibleWindows(kMainWindowName).empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 # by djpeg and ImageMagick.
 tarnvel_add_test(save_as_e2e_test LABEL e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/save_as_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
   LIBRARIES)
 if(TARGET tarnvel)
   add_dependencies(save_as_e2e_test tarnvel manual)

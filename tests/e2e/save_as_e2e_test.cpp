@@ -3,161 +3,93 @@
 // ImageMagick and compared with the view on the screen.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "outside_programs.h"
+#include "desktop_session.h"
 
 namespace e2etest {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kTwipsPerPixel = 15;
-constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // Shape4, as red-green-blue
-
-int32_t Pixels(double twips) { return static_cast<int32_t>(std::lround(twips / kTwipsPerPixel)); }
-
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-std::vector<std::string> VisibleWindows(const std::string& namePattern) {
-    const ProgramResult found = RunProgram({"xdotool", "search", "--onlyvisible", "--name", namePattern});
-    std::istringstream ids(found.output);
-    std::vector<std::string> windows;
-    for (std::string id; ids >> id;) windows.push_back(id);
-    return windows;
-}
-
-// Waits until as many windows of that name are shown; false if they never are.
-bool WaitForWindows(const std::string& namePattern, std::size_t count, int timeoutMs = 5000) {
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (VisibleWindows(namePattern).size() == count) return true;
-        Pause(100);
-    }
-    return false;
-}
-
-struct WindowGeometry {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
-std::optional<WindowGeometry> ReadGeometry(const std::string& window) {
-    const ProgramResult info = RunProgram({"xwininfo", "-id", window});
-    if (info.status != 0) return std::nullopt;
-    WindowGeometry geometry;
-    std::istringstream lines(info.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto valueAfter = [&line](const std::string& label) -> std::optional<int32_t> {
-            const auto at = line.find(label);
-            if (at == std::string::npos) return std::nullopt;
-            return std::stoi(line.substr(at + label.size()));
-        };
-        if (auto value = valueAfter("Absolute upper-left X:")) geometry.x = *value;
-        if (auto value = valueAfter("Absolute upper-left Y:")) geometry.y = *value;
-        if (auto value = valueAfter("  Width:")) geometry.width = *value;
-        if (auto value = valueAfter("  Height:")) geometry.height = *value;
-    }
-    return geometry;
-}
-
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The names in a folder, for a failure's message.
+std::string Listing(const fs::path& folder) {
+    std::string names;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        names += " " + entry.path().filename().string();
+    return names.empty() ? " (nothing)" : names;
+}
+
+// The program writes the file after its dialog has gone: waits until the file
+// holds something other than before and its size has stopped changing.
+void WaitUntilWritten(const fs::path& path, const std::string& before = {}) {
+    std::uintmax_t lastSize = 0;
+    WaitFor([&] {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(path, error);
+        const bool settled = !error && size > 0 && size == lastSize;
+        lastSize = error ? 0 : size;
+        return settled && FileBytes(path) != before;
+    }, 10000);
+}
+
 // An image file read by an outside decoder into rows of red-green-blue.
 std::optional<Screenshot> DecodeWith(const std::vector<std::string>& command, const fs::path& ppm) {
     if (RunProgram(command).status != 0) return std::nullopt;
-    std::ifstream in(ppm, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
     Screenshot image;
-    if (!(in >> magic >> image.width >> image.height >> maximum) || magic != "P6" || maximum != 255)
-        return std::nullopt;
-    in.get();
-    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-    if (!in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size())))
-        return std::nullopt;
+    if (!ReadPpm(ppm.string(), image)) return std::nullopt;
     return image;
 }
 
-int ChannelDifference(uint32_t a, uint32_t b) {
-    int worst = 0;
-    for (const int shift : {0, 8, 16})
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return worst;
-}
-
-class SaveAsEndToEnd : public ::testing::Test {
+class SaveAsEndToEnd : public EndToEndTest {
 protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display && *display) << "the e2e group runs on an X server with a window manager (DISPLAY)";
-        const char* buildFolder = std::getenv("TARNVEL_BUILD_DIR");
-        ASSERT_TRUE(buildFolder) << "TARNVEL_BUILD_DIR names the folder holding tarnvel";
-        const std::string program = std::string(buildFolder) + "/tarnvel";
-        ASSERT_TRUE(fs::exists(program)) << program;
-        scratch = fs::temp_directory_path() / ("tarnvel-save-as-e2e-" + std::to_string(getpid()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch / "out");
-        fs::create_directories(scratch / "work");
+    SaveAsEndToEnd() : EndToEndTest("tarnvel-save-as-e2e") {}
 
-        tarnvel.emplace(std::vector<std::string>{program});
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
+        fs::create_directories(scratch.Path() / "out");
+        fs::create_directories(scratch.Path() / "work");
+
+        tarnvel.emplace(std::vector<std::string>{program}, 5000);
         ASSERT_TRUE(tarnvel->Started());
-        ASSERT_TRUE(WaitForWindows("^Tarnvel$", 1)) << "no visible window named Tarnvel";
-        mainWindow = VisibleWindows("^Tarnvel$").front();
-        RunProgram({"xdotool", "windowmove", "--sync", mainWindow, "250", "120"});
-        RunProgram({"xdotool", "windowsize", "--sync", mainWindow, "760", "600"});
-        Pause(500);
-        const std::optional<WindowGeometry> read = ReadGeometry(mainWindow);
+        ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1)) << "no visible window named Tarnvel";
+        mainWindow = tarnvel->MainWindow();
+        ASSERT_FALSE(mainWindow.empty());
+        const std::optional<WindowGeometry> read = PlaceWindow(mainWindow, 250, 120, 760, 600);
         ASSERT_TRUE(read);
         geometry = *read;
 
         // The client area's origin, from where the whole-screen button's
-        // picture (Shape4 at 1800, 180 in Frame2 at 0, -80, a one-pixel
-        // border inside) shows on the screen.
+        // picture shows on the screen.
         Screenshot shown;
         ASSERT_TRUE(TakeScreenshot(Work(), shown));
-        int32_t fillLeft = -1, fillTop = -1;
-        for (int32_t y = geometry.y; y < geometry.y + geometry.height && fillLeft < 0; ++y)
-            for (int32_t x = geometry.x; x < geometry.x + geometry.width; ++x)
-                if (shown.At(x, y) == kWholeScreenShapeFill) {
-                    fillLeft = x;
-                    fillTop = y;
-                    break;
-                }
-        ASSERT_GE(fillLeft, 0) << "the whole-screen button is not on the screen";
-        clientX = fillLeft - 1 - Pixels(1800);
-        clientY = fillTop - 1 - Pixels(-80) - Pixels(180);
+        const std::optional<ScreenPoint> origin = FindClientOrigin(shown, geometry);
+        ASSERT_TRUE(origin) << "the whole-screen button is not on the screen";
+        client = *origin;
     }
 
-    void TearDown() override {
-        tarnvel.reset();
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
+    void TearDown() override { tarnvel.reset(); }
 
-    std::string Work() const { return (scratch / "work").string(); }
-    fs::path Out(const std::string& name) const { return scratch / "out" / name; }
+    std::string Work() const { return (scratch.Path() / "work").string(); }
+    fs::path Out(const std::string& name) const { return scratch.Path() / "out" / name; }
 
     void ClickToolbarItem(float left, float top, float size) {
-        const int32_t x = clientX + Pixels(left + size / 2);
-        const int32_t y = clientY + Pixels(-80 + top + size / 2);
-        RunProgram({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+        const ScreenPoint middle = ToolbarPoint(client, left + size / 2, top + size / 2);
+        MoveAndClick(middle.x, middle.y);
         // away from the toolbar, so no tooltip lies over the view
-        RunProgram({"xdotool", "mousemove", "--sync", std::to_string(geometry.x + geometry.width - 5),
-                    std::to_string(geometry.y + geometry.height - 5)});
+        MoveMouse(geometry.x + geometry.width - 5, geometry.y + geometry.height - 5);
     }
 
     // Label17, the whole-screen grab; the view then shows the screen.
@@ -167,8 +99,8 @@ protected:
     }
 
     // The view's client area on the screen: pic1 at 240, 600 twips, one-pixel border.
-    int32_t ViewX() const { return clientX + Pixels(240) + 1; }
-    int32_t ViewY() const { return clientY + Pixels(600) + 1; }
+    int32_t ViewX() const { return ClientPoint(client, 240, 600).x + 1; }
+    int32_t ViewY() const { return ClientPoint(client, 240, 600).y + 1; }
     // The part of the view the window shows, above the bottom strip.
     int32_t VisibleWidth() const { return geometry.x + geometry.width - 4 - ViewX(); }
     int32_t VisibleHeight() const { return geometry.y + geometry.height - 30 - ViewY(); }
@@ -199,6 +131,19 @@ protected:
         return best;
     }
 
+    // The screen once the view has been painted: two reads in a row that agree
+    // on it (the last read if they never do; what follows judges it).
+    bool SettledScreenshot(Screenshot& out) const {
+        bool read = TakeScreenshot(Work(), out);
+        WaitFor([&] {
+            const Screenshot previous = out;
+            read = TakeScreenshot(Work(), out);
+            return read && previous.width == out.width && previous.height == out.height &&
+                   ViewShownEquals(previous, out);
+        }, 5000);
+        return read;
+    }
+
     bool ViewShownEquals(const Screenshot& a, const Screenshot& b) const {
         for (int32_t y = ViewY(); y < ViewY() + VisibleHeight(); ++y)
             for (int32_t x = ViewX(); x < ViewX() + VisibleWidth(); ++x)
@@ -208,48 +153,47 @@ protected:
 
     void OpenFromToolbar() {
         ClickToolbarItem(950, 160, 240);  // Image2
-        ASSERT_TRUE(WaitForWindows("^Save As$", 1)) << "the toolbar did not open the dialog";
+        ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "the toolbar did not open the dialog";
         Pause(300);
     }
     void OpenFromMenu() {
-        RunProgram({"xdotool", "windowactivate", "--sync", mainWindow});
-        RunProgram({"xdotool", "key", "alt+f"});
+        ActivateWindow(mainWindow);
+        Xdotool({"key", "alt+f"});
         Pause(300);
-        RunProgram({"xdotool", "key", "a"});
-        ASSERT_TRUE(WaitForWindows("^Save As$", 1)) << "File > Save As did not open the dialog";
+        Xdotool({"key", "a"});
+        ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "File > Save As did not open the dialog";
         Pause(300);
     }
     // The name box has the focus when the dialog opens.
     void TypeNameAndPressEnter(const fs::path& path) {
-        RunProgram({"xdotool", "type", "--delay", "10", path.string()});
-        RunProgram({"xdotool", "key", "Return"});
+        Xdotool({"type", "--delay", "10", path.string()});
+        Xdotool({"key", "Return"});
     }
 
     std::optional<Screenshot> Decode(const std::string& tool, const fs::path& file) {
-        const fs::path ppm = scratch / "work" / "decoded.ppm";
+        const fs::path ppm = scratch.Path() / "work" / "decoded.ppm";
         if (tool == "djpeg") return DecodeWith({"djpeg", "-pnm", "-outfile", ppm.string(), file.string()}, ppm);
         return DecodeWith({"convert", file.string(), "-depth", "8", "-type", "TrueColor", "ppm:" + ppm.string()}, ppm);
     }
 
-    fs::path scratch;
-    std::optional<BackgroundProgram> tarnvel;
+    std::optional<RunningProgram> tarnvel;
     std::string mainWindow;
     WindowGeometry geometry;
-    int32_t clientX = 0, clientY = 0;
+    ScreenPoint client;
 };
 
 TEST_F(SaveAsEndToEnd, SavesAJpgFromTheToolbarAndABmpFromTheMenuAsTheViewShows) {
     Grab();
     Screenshot view;
-    ASSERT_TRUE(TakeScreenshot(Work(), view));
+    ASSERT_TRUE(SettledScreenshot(view));
 
     OpenFromToolbar();
     TypeNameAndPressEnter(Out("shot.jpg"));
-    ASSERT_TRUE(WaitForWindows("^Save As$", 0));
-    Pause(500);
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    WaitUntilWritten(Out("shot.jpg"));
     for (const std::string tool : {"djpeg", "convert"}) {
         const auto jpeg = Decode(tool, Out("shot.jpg"));
-        ASSERT_TRUE(jpeg) << tool << " does not read the JPEG";
+        ASSERT_TRUE(jpeg) << tool << " does not read the JPEG; the folder holds" << Listing(scratch.Path() / "out");
         EXPECT_EQ(jpeg->width, view.width) << "the grab is the whole screen";
         EXPECT_EQ(jpeg->height, view.height);
         const Alignment aligned = Align(*jpeg, view);
@@ -260,10 +204,10 @@ TEST_F(SaveAsEndToEnd, SavesAJpgFromTheToolbarAndABmpFromTheMenuAsTheViewShows) 
 
     OpenFromMenu();
     TypeNameAndPressEnter(Out("SHOT.Bmp"));
-    ASSERT_TRUE(WaitForWindows("^Save As$", 0));
-    Pause(500);
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    WaitUntilWritten(Out("SHOT.Bmp"));
     const auto bmp = Decode("convert", Out("SHOT.Bmp"));
-    ASSERT_TRUE(bmp) << "ImageMagick does not read the BMP";
+    ASSERT_TRUE(bmp) << "ImageMagick does not read the BMP; the folder holds" << Listing(scratch.Path() / "out");
     ASSERT_EQ(bmp->width, view.width);
     ASSERT_EQ(bmp->height, view.height);
     const Alignment aligned = Align(*bmp, view);
@@ -281,12 +225,12 @@ TEST_F(SaveAsEndToEnd, OtherNamesGetAMessageAndNothingIsWritten) {
         else
             OpenFromToolbar();
         TypeNameAndPressEnter(Out(name));
-        ASSERT_TRUE(WaitForWindows("^Save As$", 0));
+        ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
         // the message box carries the program's title beside the main window
-        ASSERT_TRUE(WaitForWindows("^Tarnvel$", 2)) << "no message for " << name;
-        RunProgram({"xdotool", "key", "Return"});
-        ASSERT_TRUE(WaitForWindows("^Tarnvel$", 1));
-        EXPECT_TRUE(fs::is_empty(scratch / "out")) << name;
+        ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 2)) << "no message for " << name;
+        Xdotool({"key", "Return"});
+        ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1));
+        EXPECT_TRUE(fs::is_empty(scratch.Path() / "out")) << name;
     }
 }
 
@@ -296,11 +240,11 @@ TEST_F(SaveAsEndToEnd, ReplacesAnExistingFileOnceTheUserConfirms) {
     OpenFromToolbar();
     TypeNameAndPressEnter(Out("shot.jpg"));
     // the question comes in a box of the dialog's own title
-    ASSERT_TRUE(WaitForWindows("^Save As$", 2)) << "no overwrite prompt";
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 2)) << "no overwrite prompt";
     EXPECT_EQ(FileBytes(Out("shot.jpg")), "the old file");
-    RunProgram({"xdotool", "key", "alt+y"});
-    ASSERT_TRUE(WaitForWindows("^Save As$", 0));
-    Pause(500);
+    Xdotool({"key", "alt+y"});
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    WaitUntilWritten(Out("shot.jpg"), "the old file");
     const auto jpeg = Decode("djpeg", Out("shot.jpg"));
     ASSERT_TRUE(jpeg) << "the old file was not replaced by the JPEG";
 }
@@ -308,17 +252,17 @@ TEST_F(SaveAsEndToEnd, ReplacesAnExistingFileOnceTheUserConfirms) {
 TEST_F(SaveAsEndToEnd, CancelLeavesTheViewUntouchedAndWritesNothing) {
     Grab();
     Screenshot before;
-    ASSERT_TRUE(TakeScreenshot(Work(), before));
+    ASSERT_TRUE(SettledScreenshot(before));
     OpenFromMenu();
-    RunProgram({"xdotool", "type", "--delay", "10", Out("shot.jpg").string()});
-    RunProgram({"xdotool", "key", "Escape"});
-    ASSERT_TRUE(WaitForWindows("^Save As$", 0));
+    Xdotool({"type", "--delay", "10", Out("shot.jpg").string()});
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
     Pause(500);
     Screenshot after;
-    ASSERT_TRUE(TakeScreenshot(Work(), after));
+    ASSERT_TRUE(SettledScreenshot(after));
     EXPECT_TRUE(ViewShownEquals(before, after));
-    EXPECT_TRUE(fs::is_empty(scratch / "out"));
-    EXPECT_EQ(VisibleWindows("^Tarnvel$").size(), 1u) << "no message after a cancel";
+    EXPECT_TRUE(fs::is_empty(scratch.Path() / "out"));
+    EXPECT_EQ(VisibleWindows(kMainWindowName).size(), 1u) << "no message after a cancel";
 }
 
 }  // namespace

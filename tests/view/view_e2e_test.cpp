@@ -3,30 +3,21 @@
 // stretch; a screen read by ImageMagick shows the blocks at the new size.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 
-#include "outside_programs.h"
+#include "desktop_session.h"
 
 namespace viewe2e {
 namespace {
 
-namespace fs = std::filesystem;
-using e2etest::RunProgram;
-using e2etest::Screenshot;
+using namespace e2etest;
 
 constexpr double kTwipsPerPixel = 15;
 constexpr int32_t kBlock = 64;
-constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // Shape4, as red-green-blue
 
 // Flat blocks of distinct dark colours: scaling keeps their insides exact.
 uint32_t BlockColour(int32_t x, int32_t y) {
@@ -34,127 +25,54 @@ uint32_t BlockColour(int32_t x, int32_t y) {
     return ((column * 29 + 20) & 0x7F) << 16 | ((row * 23 + 10) & 0x7F) << 8 | (((column + row) * 17) & 0x7F);
 }
 
-struct Geometry {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-
-std::optional<Geometry> ReadGeometry(const std::string& window) {
-    const e2etest::ProgramResult info = RunProgram({"xwininfo", "-id", window});
-    if (info.status != 0) return std::nullopt;
-    Geometry geometry;
-    std::istringstream lines(info.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto valueAfter = [&line](const std::string& label) -> std::optional<int32_t> {
-            const auto at = line.find(label);
-            if (at == std::string::npos) return std::nullopt;
-            return std::stoi(line.substr(at + label.size()));
-        };
-        if (auto value = valueAfter("Absolute upper-left X:")) geometry.x = *value;
-        if (auto value = valueAfter("Absolute upper-left Y:")) geometry.y = *value;
-        if (auto value = valueAfter("  Width:")) geometry.width = *value;
-        if (auto value = valueAfter("  Height:")) geometry.height = *value;
-    }
-    return geometry;
-}
-
-std::string FindMainWindow() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const e2etest::ProgramResult found = RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Tarnvel$"});
-        std::istringstream ids(found.output);
-        std::string first;
-        if (ids >> first) return first;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-void Pause(int milliseconds = 400) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
 void MoveTo(int32_t x, int32_t y) {
-    RunProgram({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    MoveMouse(x, y);
     Pause(150);
 }
 
 // Pixels of a rectangle that differ between two screen reads.
-int32_t ChangedPixels(const Screenshot& a, const Screenshot& b, const Geometry& area) {
+int32_t ChangedPixels(const Screenshot& a, const Screenshot& b, const WindowGeometry& area) {
     int32_t changed = 0;
     for (int32_t y = area.y; y < area.y + area.height; ++y)
         for (int32_t x = area.x; x < area.x + area.width; ++x) changed += a.At(x, y) != b.At(x, y);
     return changed;
 }
 
-int32_t LargestChannelDifference(uint32_t a, uint32_t b) {
-    int32_t largest = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        largest = std::max(largest, std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)));
-    return largest;
-}
-
-class ViewEndToEnd : public ::testing::Test {
+class ViewEndToEnd : public EndToEndTest {
 protected:
-    void SetUp() override {
-        scratch = fs::temp_directory_path() / ("tarnvel-view-e2e-" + std::to_string(getpid()));
-        fs::create_directories(scratch);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    }
-    bool Shot(Screenshot& out) { return e2etest::TakeScreenshot(scratch.string(), out); }
-    fs::path scratch;
+    ViewEndToEnd() : EndToEndTest("tarnvel-view-e2e") {}
+    bool Shot(Screenshot& out) { return TakeScreenshot(scratch.String(), out); }
 };
 
 TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewSize) {
-    const char* display = std::getenv("DISPLAY");
-    ASSERT_TRUE(display && *display) << "the e2e group runs on an X server with a window manager (DISPLAY)";
-    const char* buildFolder = std::getenv("TARNVEL_BUILD_DIR");
-    ASSERT_TRUE(buildFolder);
-    const std::string program = std::string(buildFolder) + "/tarnvel";
-    ASSERT_TRUE(fs::exists(program)) << program;
-
     // 1. The blocks on the root window, painted by another X client.
     Screenshot screen;
-    ASSERT_TRUE(Shot(screen));
+    ASSERT_NO_FATAL_FAILURE(PaintRootWindow(scratch.String(), BlockColour, screen));
     ASSERT_GE(screen.width, 1024);
     ASSERT_GE(screen.height, 768);
-    const std::string pattern = (scratch / "blocks.ppm").string();
-    ASSERT_TRUE(e2etest::WritePpm(pattern, screen.width, screen.height, BlockColour));
-    RunProgram({"display", "-window", "root", pattern});
-    ASSERT_TRUE(Shot(screen));
     ASSERT_EQ(screen.At(100, 100), BlockColour(100, 100));
 
     // 2. The program on the right half, so the left of the grab is the blocks alone.
-    e2etest::BackgroundProgram tarnvel({program});
+    RunningProgram tarnvel({program});
     ASSERT_TRUE(tarnvel.Started());
-    const std::string window = FindMainWindow();
+    const std::string& window = tarnvel.MainWindow();
     ASSERT_FALSE(window.empty());
-    RunProgram({"xdotool", "windowmove", "--sync", window, "400", "120"});
-    RunProgram({"xdotool", "windowsize", "--sync", window, "620", "560"});
-    Pause(500);
-    const std::optional<Geometry> geometry = ReadGeometry(window);
+    const std::optional<WindowGeometry> geometry = PlaceWindow(window, 400, 120, 620, 560);
     ASSERT_TRUE(geometry.has_value());
 
     // 3. The client area's origin, from the whole-screen button's picture.
     ASSERT_TRUE(Shot(screen));
-    int32_t fillLeft = INT32_MAX, fillTop = INT32_MAX;
-    for (int32_t y = geometry->y; y < geometry->y + geometry->height; ++y)
-        for (int32_t x = geometry->x; x < geometry->x + geometry->width; ++x)
-            if (screen.At(x, y) == kWholeScreenShapeFill) {
-                fillLeft = std::min(fillLeft, x);
-                fillTop = std::min(fillTop, y);
-            }
-    ASSERT_NE(fillLeft, INT32_MAX) << "the whole-screen button is not on the screen";
-    const int32_t clientX = fillLeft - 1 - 120;   // Shape4 at 1800 twips in Frame2 at 0
-    const int32_t clientY = fillTop - 1 - 7;      // 180 in Frame2 at -80: 100 twips, 7 pixels
-    const auto onScreenX = [clientX](double twips) { return clientX + int32_t(std::lround(twips / kTwipsPerPixel)); };
-    const auto onScreenY = [clientY](double twips) { return clientY + int32_t(std::lround(twips / kTwipsPerPixel)); };
+    const std::optional<ScreenPoint> client = FindClientOrigin(screen, *geometry);
+    ASSERT_TRUE(client.has_value()) << "the whole-screen button is not on the screen";
+    const int32_t clientX = client->x;
+    const int32_t clientY = client->y;
 
     // 4. The grab (Label17), then "-50%": Alt+I, Z opens the Zoom submenu on its first item.
-    RunProgram({"xdotool", "mousemove", "--sync", std::to_string(onScreenX(1800 + 127)),
-                std::to_string(onScreenY(-80 + 180 + 127)), "click", "1"});
+    const ScreenPoint wholeScreen = ToolbarPoint(*client, 1800 + 127, 180 + 127);
+    MoveAndClick(wholeScreen.x, wholeScreen.y);
     Pause(700);
-    RunProgram({"xdotool", "windowactivate", "--sync", window});
-    RunProgram({"xdotool", "key", "--delay", "150", "alt+i", "z", "Return"});
+    ActivateWindow(window);
+    Xdotool({"key", "--delay", "150", "alt+i", "z", "Return"});
     Pause(700);
 
     // pic1 at 240, 600 twips: outer 16, 40 pixels. The screen's 1026 x 770
@@ -166,7 +84,8 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
     ASSERT_LT(right + 60, geometry->x + geometry->width) << "the zoomed image's right edge is not in the window";
 
     // 5. The tip: the tips panel (frmTips, 217 x 25 pixels at 280, 3) shows over the right band.
-    const Geometry tipsPanel{onScreenX(4200 + 120), onScreenY(-80 + 120), 200, 24};
+    const ScreenPoint tipsAt = ToolbarPoint(*client, 4200 + 120, 120);
+    const WindowGeometry tipsPanel{tipsAt.x, tipsAt.y, 200, 24};
     MoveTo(geometry->x + 300, bottom + 60);  // the background, no zone
     Screenshot noTip, horizontalTip, verticalTip;
     ASSERT_TRUE(Shot(noTip));
@@ -184,11 +103,11 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
 
     // 6. The corner, pressed and dragged 40 pixels right, then released.
     MoveTo(right + 4, bottom + 4);
-    RunProgram({"xdotool", "mousedown", "1"});
+    Xdotool({"mousedown", "1"});
     Pause(150);
     MoveTo(right + 24, bottom + 4);
     MoveTo(right + 44, bottom + 4);
-    RunProgram({"xdotool", "mouseup", "1"});
+    Xdotool({"mouseup", "1"});
     Pause(800);
     MoveTo(geometry->x + 300, geometry->y + geometry->height - 30);
 
@@ -217,7 +136,7 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
             const int32_t x = clientX + 17 + int32_t(grabX * scaleX), y = clientY + 41 + int32_t(grabY * scaleY);
             if (y >= geometry->y + geometry->height - 25) continue;  // under the bottom strip
             ++checked;
-            if (LargestChannelDifference(stretched.At(x, y), BlockColour(grabX, grabY)) <= 3) ++matching;
+            if (ChannelDifference(stretched.At(x, y), BlockColour(grabX, grabY)) <= 3) ++matching;
         }
     }
     ASSERT_GT(checked, 40);
@@ -227,12 +146,10 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
     const int32_t probeX = clientX + 17 + 40;
     const uint32_t inside = stretched.At(probeX, clientY + 41 + clientHeight - 4);
     const uint32_t below = stretched.At(probeX, clientY + 41 + clientHeight + 4);
-    EXPECT_LE(LargestChannelDifference(inside, BlockColour(int32_t(40 / scaleX), int32_t((clientHeight - 4) / scaleY))), 3);
-    EXPECT_GT(LargestChannelDifference(below, inside), 3);
+    EXPECT_LE(ChannelDifference(inside, BlockColour(int32_t(40 / scaleX), int32_t((clientHeight - 4) / scaleY))), 3);
+    EXPECT_GT(ChannelDifference(below, inside), 3);
 
-    RunProgram({"xdotool", "windowactivate", "--sync", window});
-    RunProgram({"xdotool", "key", "alt+F4"});
-    EXPECT_EQ(tarnvel.Wait(10000), 0);
+    EXPECT_EQ(tarnvel.Close(10000), 0);
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+#include "desktop_session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace e2etest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // Shape4, as red-green-blue
+
+}  // namespace
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void LocateProgram(std::string& program, const std::string& name) {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "the e2e group runs on an X server with a window manager (DISPLAY)";
+    const char* buildFolder = std::getenv("TARNVEL_BUILD_DIR");
+    ASSERT_TRUE(buildFolder) << "TARNVEL_BUILD_DIR names the folder holding " << name;
+    program = (fs::path(buildFolder) / name).string();
+    ASSERT_TRUE(fs::exists(program)) << program;
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix)
+    : path_(fs::temp_directory_path() / (prefix + "-" + std::to_string(getpid()))) {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);  // left by an earlier run that was killed
+    fs::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void PaintRootWindow(const std::string& scratchFolder, uint32_t (*colourAt)(int32_t x, int32_t y), Screenshot& shown) {
+    ASSERT_TRUE(TakeScreenshot(scratchFolder, shown));
+    const std::string picture = (fs::path(scratchFolder) / "root-picture.ppm").string();
+    ASSERT_TRUE(WritePpm(picture, shown.width, shown.height, colourAt));
+    // display paints the root window and ends, with 1 even when it did
+    RunProgram({"display", "-window", "root", picture});
+    ASSERT_TRUE(TakeScreenshot(scratchFolder, shown));
+}
+
+void Xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    RunProgram(command);
+}
+
+void MoveMouse(int32_t x, int32_t y) { Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}); }
+
+void MoveAndClick(int32_t x, int32_t y) {
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void ActivateWindow(const std::string& window) { Xdotool({"windowactivate", "--sync", window}); }
+
+std::optional<WindowGeometry> ReadGeometry(const std::string& window) {
+    const ProgramResult info = RunProgram({"xwininfo", "-id", window});
+    if (info.status != 0) return std::nullopt;
+    WindowGeometry geometry;
+    std::istringstream lines(info.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto valueAfter = [&line](const std::string& label) -> std::optional<int32_t> {
+            const auto at = line.find(label);
+            if (at == std::string::npos) return std::nullopt;
+            return std::stoi(line.substr(at + label.size()));
+        };
+        if (auto value = valueAfter("Absolute upper-left X:")) geometry.x = *value;
+        if (auto value = valueAfter("Absolute upper-left Y:")) geometry.y = *value;
+        if (auto value = valueAfter("  Width:")) geometry.width = *value;
+        if (auto value = valueAfter("  Height:")) geometry.height = *value;
+    }
+    return geometry;
+}
+
+std::vector<std::string> SearchVisibleWindows(const std::vector<std::string>& how) {
+    std::vector<std::string> arguments{"xdotool", "search", "--onlyvisible"};
+    arguments.insert(arguments.end(), how.begin(), how.end());
+    std::istringstream ids(RunProgram(arguments).output);
+    std::vector<std::string> found;
+    for (std::string id; ids >> id;) found.push_back(id);
+    return found;
+}
+
+std::vector<std::string> VisibleWindows(const std::string& namePattern) {
+    return SearchVisibleWindows({"--name", namePattern});
+}
+
+std::string WaitForWindow(const std::string& namePattern, int timeoutMs) {
+    std::string found;
+    WaitFor([&] {
+        const std::vector<std::string> windows = VisibleWindows(namePattern);
+        if (!windows.empty()) found = windows.front();
+        return !found.empty();
+    }, timeoutMs);
+    return found;
+}
+
+bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs) {
+    return WaitFor([&] { return VisibleWindows(namePattern).size() == count; }, timeoutMs);
+}
+
+std::optional<WindowGeometry> PlaceWindow(const std::string& window, int32_t x, int32_t y, int32_t width,
+                                          int32_t height) {
+    Xdotool({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
+    Xdotool({"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+    Pause(500);  // the program lays its controls out again after the resize
+    return ReadGeometry(window);
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments, int windowTimeoutMs)
+    : program_(arguments) {
+    if (program_.Started()) mainWindow_ = WaitForWindow(kMainWindowName, windowTimeoutMs);
+}
+
+int RunningProgram::Close(int timeoutMs) {
+    ActivateWindow(mainWindow_);
+    Xdotool({"key", "alt+F4"});
+    return program_.Wait(timeoutMs);
+}
+
+int32_t Pixels(double twips) { return static_cast<int32_t>(std::lround(twips / kTwipsPerPixel)); }
+
+ColourBox FindColour(const Screenshot& screen, uint32_t colour, const WindowGeometry& within) {
+    ColourBox box;
+    for (int32_t y = std::max(0, within.y); y < std::min(screen.height, within.y + within.height); ++y) {
+        for (int32_t x = std::max(0, within.x); x < std::min(screen.width, within.x + within.width); ++x) {
+            if (screen.At(x, y) != colour) continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+std::optional<ScreenPoint> FindClientOrigin(const Screenshot& screen, const WindowGeometry& window) {
+    const ColourBox fill = FindColour(screen, kWholeScreenShapeFill, window);
+    if (fill.Empty()) return std::nullopt;
+    // Frame2 at 0, -80 in the client area, Shape4 at 1800, 180 in Frame2, each rounded as laid out
+    return ScreenPoint{fill.left - 1 - Pixels(0) - Pixels(1800), fill.top - 1 - Pixels(-80) - Pixels(180)};
+}
+
+ScreenPoint ClientPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips) {
+    return {clientOrigin.x + Pixels(xTwips), clientOrigin.y + Pixels(yTwips)};
+}
+
+ScreenPoint ToolbarPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips) {
+    return ClientPoint(clientOrigin, 0 + xTwips, -80 + yTwips);
+}
+
+int ChannelDifference(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (const int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                         static_cast<int>((b >> shift) & 0xFF)));
+    return worst;
+}
+
+}  // namespace e2etest
