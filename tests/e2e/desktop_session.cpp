@@ -59,13 +59,56 @@ void Xdotool(const std::vector<std::string>& arguments) {
     RunProgram(command);
 }
 
-void MoveMouse(int32_t x, int32_t y) { Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}); }
+namespace {
+
+bool PointerIsAt(int32_t x, int32_t y) {
+    std::istringstream lines(RunProgram({"xdotool", "getmouselocation", "--shell"}).output);
+    int32_t pointerX = -1, pointerY = -1;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0) pointerX = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) pointerY = std::stoi(line.substr(2));
+    }
+    return pointerX == x && pointerY == y;
+}
+
+}  // namespace
+
+// xdotool's --sync waits for the pointer to move, so it would never return
+// when the pointer is already there.
+void MoveMouse(int32_t x, int32_t y) {
+    if (PointerIsAt(x, y)) return;
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
 
 void MoveAndClick(int32_t x, int32_t y) {
-    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+    MoveMouse(x, y);
+    Xdotool({"click", "1"});
 }
 
 void ActivateWindow(const std::string& window) { Xdotool({"windowactivate", "--sync", window}); }
+
+void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    // the move in between lets the program see a drag under way, not a jump
+    Xdotool({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
+    Xdotool({"mousemove", std::to_string(fromX + (toX - fromX) / 2), std::to_string(fromY + (toY - fromY) / 2)});
+    Xdotool({"mousemove", std::to_string(toX), std::to_string(toY), "mouseup", "1"});
+}
+
+std::string ActiveWindow() {
+    std::istringstream words(RunProgram({"xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"}).output);
+    std::string word, last;
+    while (words >> word) last = word;
+    if (last.rfind("0x", 0) != 0) return {};
+    return std::to_string(std::stoul(last, nullptr, 16));
+}
+
+std::string WindowUnderPointer() {
+    std::istringstream lines(RunProgram({"xdotool", "getmouselocation", "--shell"}).output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("WINDOW=", 0) == 0) return line.substr(7);
+    }
+    return {};
+}
 
 std::optional<WindowGeometry> ReadGeometry(const std::string& window) {
     const ProgramResult info = RunProgram({"xwininfo", "-id", window});

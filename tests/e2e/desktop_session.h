@@ -73,6 +73,13 @@ void MoveMouse(int32_t x, int32_t y);
 // One xdotool call: the pointer there, then a click of the left button.
 void MoveAndClick(int32_t x, int32_t y);
 void ActivateWindow(const std::string& window);
+// The left button pressed at from, the pointer taken halfway and on to to, and let go there.
+void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
+
+// The window the window manager calls active (_NET_ACTIVE_WINDOW), as xdotool names windows (decimal); empty if none.
+std::string ActiveWindow();
+// The window the pointer is over, as xdotool names windows; empty if xdotool did not say.
+std::string WindowUnderPointer();
 
 struct WindowGeometry {
     int32_t x = 0, y = 0, width = 0, height = 0;
