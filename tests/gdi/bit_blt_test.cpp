@@ -117,10 +117,12 @@ TEST_P(ClippingTest, CopiesOnlyWhereBothRectanglesLie) {
     ASSERT_TRUE(BitBlt(dest.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
     for (int32_t y = 0; y < kDest; ++y) {
         for (int32_t x = 0; x < kDest; ++x) {
-            const int32_t sx = x - c.x + c.sourceX, sy = y - c.y + c.sourceY;
-            const bool inBlock = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+            // in 64 bits: the far-away cases would overflow the sums
+            const int64_t sx = int64_t{x} - c.x + c.sourceX, sy = int64_t{y} - c.y + c.sourceY;
+            const bool inBlock = x >= c.x && x < int64_t{c.x} + c.width && y >= c.y && y < int64_t{c.y} + c.height;
             const bool inSource = sx >= 0 && sx < kSourceWidth && sy >= 0 && sy < kSourceHeight;
-            const COLORREF expected = inBlock && inSource ? PatternColour(sx, sy) : white;
+            const COLORREF expected =
+                inBlock && inSource ? PatternColour(static_cast<int32_t>(sx), static_cast<int32_t>(sy)) : white;
             EXPECT_EQ(GetPixel(dest.dc, x, y), expected) << c.name << " at " << x << "," << y;
         }
     }
