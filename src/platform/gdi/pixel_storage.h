@@ -1,12 +1,14 @@
 #pragma once
-// Pixel memory: zeroed pages from calloc, so a new 33 MB frame costs no
-// memset. Shared between bitmaps until one side writes (copy-on-write).
+// Pixel memory, zeroed by whoever hands it out, so a new 33 MB frame costs
+// no memset. Shared between bitmaps until one side writes (copy-on-write).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+
+#include "gdi/pixel_memory.h"
 
 namespace gdi::detail {
 
@@ -14,10 +16,10 @@ class PixelStorage {
 public:
     // Null when the memory cannot be had.
     static std::shared_ptr<PixelStorage> Allocate(std::size_t bytes) {
-        return Adopt(std::calloc(bytes == 0 ? 1 : bytes, 1), bytes);
+        return Adopt(AllocatePixels(bytes), bytes);
     }
     std::shared_ptr<PixelStorage> Copy() const {
-        void* memory = std::malloc(size_ == 0 ? 1 : size_);
+        void* memory = AllocatePixelsForCopy(size_);
         if (memory) std::memcpy(memory, memory_, size_);
         return Adopt(memory, size_);
     }
@@ -26,7 +28,7 @@ public:
 
     PixelStorage(const PixelStorage&) = delete;
     PixelStorage& operator=(const PixelStorage&) = delete;
-    ~PixelStorage() { std::free(memory_); }
+    ~PixelStorage() { FreePixels(memory_, size_); }
 
 private:
     PixelStorage(uint8_t* memory, std::size_t size) : memory_(memory), size_(size) {}
@@ -35,7 +37,7 @@ private:
         if (!memory) return nullptr;
         std::unique_ptr<PixelStorage> owner(new (std::nothrow) PixelStorage(static_cast<uint8_t*>(memory), bytes));
         if (!owner) {
-            std::free(memory);
+            FreePixels(memory, bytes);
             return nullptr;
         }
         try {
