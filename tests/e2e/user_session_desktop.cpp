@@ -1,0 +1,188 @@
+#include "user_session_desktop.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace e2etest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Display numbers this test may take (the first one that is free).
+constexpr int kFirstDisplay = 30;
+constexpr int kLastDisplay = 39;
+
+bool DisplayIsFree(int number) {
+    return !fs::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
+           !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+}
+
+template <class Condition>
+bool WaitUntil(Condition condition, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (condition()) return true;
+        Pause(50);
+    }
+    return condition();
+}
+
+}  // namespace
+
+uint32_t KnownPictureAt(int32_t x, int32_t y) {
+    const uint32_t red = x & 0xFF, green = y & 0xFF;
+    const uint32_t blue = 0x40 + ((x >> 8) | ((y >> 8) << 2)) * 6;
+    return (red << 16) | (green << 8) | blue;
+}
+
+SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string& scratchFolder) {
+    if (const char* display = std::getenv("DISPLAY")) {
+        hadDisplay_ = true;
+        previousDisplay_ = display;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    for (int number = kFirstDisplay; number <= kLastDisplay && !server_; ++number) {
+        if (!DisplayIsFree(number)) continue;
+        auto server = std::make_unique<BackgroundProgram>(std::vector<std::string>{
+            "Xvfb", ":" + std::to_string(number), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+        if (!server->Started()) continue;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (!WaitUntil([&] { return fs::exists(socket); }, 5000)) continue;  // taken meanwhile, or failed
+        server_ = std::move(server);
+        display_ = ":" + std::to_string(number);
+    }
+    if (!server_) {
+        failure_ = "no free display from :" + std::to_string(kFirstDisplay) + " to :" + std::to_string(kLastDisplay);
+        return;
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
+    if (!WaitUntil([] { return RunProgram({"xdpyinfo"}, 3000).status == 0; }, 5000)) {
+        failure_ = "Xvfb on " + display_ + " does not answer";
+        return;
+    }
+    windowManager_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{"openbox"});
+    // openbox is up once it names itself on the root window
+    if (!WaitUntil([] {
+            return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
+                   std::string::npos;
+        }, 8000)) {
+        failure_ = "openbox did not start on " + display_;
+        return;
+    }
+    const std::string picture = (fs::path(scratchFolder) / "known-picture.ppm").string();
+    if (!WritePpm(picture, width, height, KnownPictureAt)) {
+        failure_ = "could not write " + picture;
+        return;
+    }
+    // display paints the root window and ends (with 1 even when it did)
+    RunProgram({"display", "-window", "root", picture}, 20000);
+    Screenshot shown;
+    if (!TakeScreenshot(scratchFolder, shown) || shown.width != width || shown.height != height ||
+        shown.At(width / 3, height / 2) != KnownPictureAt(width / 3, height / 2)) {
+        failure_ = "the root window does not show the known picture";
+        return;
+    }
+    ready_ = true;
+}
+
+SessionDesktop::~SessionDesktop() {
+    windowManager_.reset();
+    server_.reset();
+    if (hadDisplay_)
+        setenv("DISPLAY", previousDisplay_.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+std::optional<WindowGeometry> ReadGeometry(const std::string& window) {
+    const ProgramResult info = RunProgram({"xwininfo", "-id", window});
+    if (info.status != 0) return std::nullopt;
+    WindowGeometry geometry;
+    std::istringstream lines(info.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto valueAfter = [&line](const std::string& label) -> std::optional<int32_t> {
+            const auto at = line.find(label);
+            if (at == std::string::npos) return std::nullopt;
+            return std::stoi(line.substr(at + label.size()));
+        };
+        if (auto value = valueAfter("Absolute upper-left X:")) geometry.x = *value;
+        if (auto value = valueAfter("Absolute upper-left Y:")) geometry.y = *value;
+        if (auto value = valueAfter("  Width:")) geometry.width = *value;
+        if (auto value = valueAfter("  Height:")) geometry.height = *value;
+    }
+    return geometry;
+}
+
+std::vector<std::string> SearchWindows(const std::vector<std::string>& how, bool onlyVisible) {
+    std::vector<std::string> arguments{"xdotool", "search"};
+    if (onlyVisible) arguments.push_back("--onlyvisible");
+    arguments.insert(arguments.end(), how.begin(), how.end());
+    std::istringstream ids(RunProgram(arguments).output);
+    std::vector<std::string> found;
+    for (std::string id; ids >> id;) found.push_back(id);
+    return found;
+}
+
+std::vector<std::string> VisibleWindowsNamed(const std::string& namePattern) {
+    return SearchWindows({"--name", namePattern});
+}
+
+bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs) {
+    return WaitUntil([&] { return VisibleWindowsNamed(namePattern).size() == count; }, timeoutMs);
+}
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void Xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    RunProgram(command);
+}
+
+void MoveMouse(int32_t x, int32_t y) {
+    // --sync waits for the pointer to move, for ever when it is there already
+    std::istringstream lines(RunProgram({"xdotool", "getmouselocation", "--shell"}).output);
+    int32_t atX = -1, atY = -1;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0) atX = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) atY = std::stoi(line.substr(2));
+    }
+    if (atX == x && atY == y) return;
+    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+void ClickAt(int32_t x, int32_t y) {
+    MoveMouse(x, y);
+    Pause(100);
+    Xdotool({"click", "1"});
+}
+
+void DragMouse(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    MoveMouse(fromX, fromY);
+    Pause(150);
+    MoveMouse(fromX + 1, fromY);  // a move inside, so the place is seen before the press
+    MoveMouse(fromX, fromY);
+    Pause(100);
+    Xdotool({"mousedown", "1"});
+    Pause(100);
+    for (int step = 1; step <= 4; ++step) {
+        MoveMouse(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
+        Pause(60);
+    }
+    Pause(100);
+    Xdotool({"mouseup", "1"});
+}
+
+void PressKeys(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        Xdotool({"key", key});
+        Pause(250);
+    }
+}
+
+}  // namespace e2etest

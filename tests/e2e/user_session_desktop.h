@@ -1,0 +1,60 @@
+#pragma once
+// The desktop of the user's session: a private 1920 x 1080 Xvfb with openbox
+// on a free display of its own, a known picture on the root window painted by
+// ImageMagick, and what a user does there: xdotool pointer and keys, finding
+// windows, reading where they are.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "outside_programs.h"
+
+namespace e2etest {
+
+// Every pixel tells where it is; never the grab frame's pure red, never the stamp's grey.
+uint32_t KnownPictureAt(int32_t x, int32_t y);
+
+class SessionDesktop {
+public:
+    // Starts the server and the window manager and paints the picture; DISPLAY points at it from then on.
+    SessionDesktop(int32_t width, int32_t height, const std::string& scratchFolder);
+    ~SessionDesktop();
+    SessionDesktop(const SessionDesktop&) = delete;
+    SessionDesktop& operator=(const SessionDesktop&) = delete;
+
+    bool Ready() const { return ready_; }
+    const std::string& Failure() const { return failure_; }
+    const std::string& Display() const { return display_; }
+
+private:
+    std::unique_ptr<BackgroundProgram> server_;
+    std::unique_ptr<BackgroundProgram> windowManager_;
+    std::string display_;
+    std::string previousDisplay_;
+    bool hadDisplay_ = false;
+    bool ready_ = false;
+    std::string failure_;
+};
+
+struct WindowGeometry {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<WindowGeometry> ReadGeometry(const std::string& window);
+
+std::vector<std::string> SearchWindows(const std::vector<std::string>& how, bool onlyVisible = true);
+std::vector<std::string> VisibleWindowsNamed(const std::string& namePattern);
+bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs = 8000);
+
+void Pause(int milliseconds);
+void Xdotool(const std::vector<std::string>& arguments);
+void MoveMouse(int32_t x, int32_t y);
+void ClickAt(int32_t x, int32_t y);
+// Presses at from, moves there in a few steps, releases at to.
+void DragMouse(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
+// Keys, one press after another, with a pause for menus to open between them.
+void PressKeys(const std::vector<std::string>& keys);
+
+}  // namespace e2etest
