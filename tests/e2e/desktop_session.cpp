@@ -88,10 +88,30 @@ void MoveAndClick(int32_t x, int32_t y) {
 void ActivateWindow(const std::string& window) { Xdotool({"windowactivate", "--sync", window}); }
 
 void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
-    // the move in between lets the program see a drag under way, not a jump
-    Xdotool({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
-    Xdotool({"mousemove", std::to_string(fromX + (toX - fromX) / 2), std::to_string(fromY + (toY - fromY) / 2)});
-    Xdotool({"mousemove", std::to_string(toX), std::to_string(toY), "mouseup", "1"});
+    // The move in between lets the program see a drag under way, not a jump;
+    // the pauses let a busy program take each event before the next.
+    constexpr int kStepMs = 60;
+    MoveMouse(fromX, fromY);
+    Pause(kStepMs);
+    Xdotool({"mousedown", "1"});
+    Pause(kStepMs);
+    MoveMouse(fromX + (toX - fromX) / 2, fromY + (toY - fromY) / 2);
+    Pause(kStepMs);
+    MoveMouse(toX, toY);
+    Pause(kStepMs);
+    Xdotool({"mouseup", "1"});
+    Pause(kStepMs);
+}
+
+bool ProgramOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::istringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (folder.empty()) continue;
+        if (::access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
 }
 
 std::string ActiveWindow() {

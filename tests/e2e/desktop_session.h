@@ -76,6 +76,9 @@ void ActivateWindow(const std::string& window);
 // The left button pressed at from, the pointer taken halfway and on to to, and let go there.
 void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
 
+// Whether an executable of that name is on PATH.
+bool ProgramOnPath(const std::string& name);
+
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), as xdotool names windows (decimal); empty if none.
 std::string ActiveWindow();
 // The window the pointer is over, as xdotool names windows; empty if xdotool did not say.

@@ -7,6 +7,7 @@ if(TARGET tarnvel_print_test_support)
       ${CMAKE_CURRENT_LIST_DIR}/user_session_desktop.cpp
       ${CMAKE_CURRENT_LIST_DIR}/user_session_reference.cpp
       ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
     LIBRARIES tarnvel_print_test_support)
   if(TARGET tarnvel)
     add_dependencies(user_session_e2e_test tarnvel manual)

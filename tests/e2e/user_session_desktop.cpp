@@ -2,11 +2,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace e2etest {
 
@@ -23,14 +21,7 @@ bool DisplayIsFree(int number) {
            !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
 }
 
-template <class Condition>
-bool WaitUntil(Condition condition, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (condition()) return true;
-        Pause(50);
-    }
-    return condition();
-}
+constexpr int kStepMs = 50;
 
 }  // namespace
 
@@ -52,7 +43,7 @@ SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string&
             "Xvfb", ":" + std::to_string(number), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         if (!server->Started()) continue;
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (!WaitUntil([&] { return fs::exists(socket); }, 5000)) continue;  // taken meanwhile, or failed
+        if (!WaitFor([&] { return fs::exists(socket); }, 5000, kStepMs)) continue;  // taken meanwhile, or failed
         server_ = std::move(server);
         display_ = ":" + std::to_string(number);
     }
@@ -61,16 +52,16 @@ SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string&
         return;
     }
     setenv("DISPLAY", display_.c_str(), 1);
-    if (!WaitUntil([] { return RunProgram({"xdpyinfo"}, 3000).status == 0; }, 5000)) {
+    if (!WaitFor([] { return RunProgram({"xdpyinfo"}, 3000).status == 0; }, 5000, kStepMs)) {
         failure_ = "Xvfb on " + display_ + " does not answer";
         return;
     }
     windowManager_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{"openbox"});
     // openbox is up once it names itself on the root window
-    if (!WaitUntil([] {
+    if (!WaitFor([] {
             return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
                    std::string::npos;
-        }, 8000)) {
+        }, 8000, kStepMs)) {
         failure_ = "openbox did not start on " + display_;
         return;
     }
@@ -99,61 +90,13 @@ SessionDesktop::~SessionDesktop() {
         unsetenv("DISPLAY");
 }
 
-std::optional<WindowGeometry> ReadGeometry(const std::string& window) {
-    const ProgramResult info = RunProgram({"xwininfo", "-id", window});
-    if (info.status != 0) return std::nullopt;
-    WindowGeometry geometry;
-    std::istringstream lines(info.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto valueAfter = [&line](const std::string& label) -> std::optional<int32_t> {
-            const auto at = line.find(label);
-            if (at == std::string::npos) return std::nullopt;
-            return std::stoi(line.substr(at + label.size()));
-        };
-        if (auto value = valueAfter("Absolute upper-left X:")) geometry.x = *value;
-        if (auto value = valueAfter("Absolute upper-left Y:")) geometry.y = *value;
-        if (auto value = valueAfter("  Width:")) geometry.width = *value;
-        if (auto value = valueAfter("  Height:")) geometry.height = *value;
-    }
-    return geometry;
-}
-
-std::vector<std::string> SearchWindows(const std::vector<std::string>& how, bool onlyVisible) {
+std::vector<std::string> SearchAllWindows(const std::vector<std::string>& how) {
     std::vector<std::string> arguments{"xdotool", "search"};
-    if (onlyVisible) arguments.push_back("--onlyvisible");
     arguments.insert(arguments.end(), how.begin(), how.end());
     std::istringstream ids(RunProgram(arguments).output);
     std::vector<std::string> found;
     for (std::string id; ids >> id;) found.push_back(id);
     return found;
-}
-
-std::vector<std::string> VisibleWindowsNamed(const std::string& namePattern) {
-    return SearchWindows({"--name", namePattern});
-}
-
-bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs) {
-    return WaitUntil([&] { return VisibleWindowsNamed(namePattern).size() == count; }, timeoutMs);
-}
-
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-void Xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    RunProgram(command);
-}
-
-void MoveMouse(int32_t x, int32_t y) {
-    // --sync waits for the pointer to move, for ever when it is there already
-    std::istringstream lines(RunProgram({"xdotool", "getmouselocation", "--shell"}).output);
-    int32_t atX = -1, atY = -1;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("X=", 0) == 0) atX = std::stoi(line.substr(2));
-        if (line.rfind("Y=", 0) == 0) atY = std::stoi(line.substr(2));
-    }
-    if (atX == x && atY == y) return;
-    Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 
 void ClickAt(int32_t x, int32_t y) {

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop of the user's session: a private 1920 x 1080 Xvfb with openbox
 // on a free display of its own, a known picture on the root window painted by
-// ImageMagick, and what a user does there: xdotool pointer and keys, finding
-// windows, reading where they are.
+// ImageMagick, and what a user does there beyond the shared desktop helpers:
+// clicks and drags that give the program time to see each step, keys typed
+// one at a time for menus.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_session.h"
 #include "outside_programs.h"
 
 namespace e2etest {
@@ -39,18 +41,10 @@ private:
     std::string failure_;
 };
 
-struct WindowGeometry {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-};
-std::optional<WindowGeometry> ReadGeometry(const std::string& window);
+// Hidden windows too, unlike SearchVisibleWindows.
+std::vector<std::string> SearchAllWindows(const std::vector<std::string>& how);
 
-std::vector<std::string> SearchWindows(const std::vector<std::string>& how, bool onlyVisible = true);
-std::vector<std::string> VisibleWindowsNamed(const std::string& namePattern);
-bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs = 8000);
-
-void Pause(int milliseconds);
-void Xdotool(const std::vector<std::string>& arguments);
-void MoveMouse(int32_t x, int32_t y);
+// Unlike MoveAndClick, waits after the move so the program sees the pointer arrive.
 void ClickAt(int32_t x, int32_t y);
 // Presses at from, moves there in a few steps, releases at to.
 void DragMouse(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_session.h"
 #include "outside_programs.h"
 #include "printed_pages.h"
 #include "user_session_desktop.h"
@@ -34,16 +35,15 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kScreenWidth = 1920;
 constexpr int32_t kScreenHeight = 1080;
-constexpr double kTwipsPerPixel = 15;
-constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // Shape4, as red-green-blue
+constexpr double kTwipsPerPixel = 15;  // as Pixels counts them, for sizes read back
+// the save dialog may take a while on a busy machine
+constexpr int kDialogTimeoutMs = 8000;
 
 // Seconds since the session began, printed beside each step.
 double Elapsed() {
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-int32_t Pixels(double twips) { return static_cast<int32_t>(std::lround(twips / kTwipsPerPixel)); }
 
 std::optional<RgbImage> DecodeFile(const std::vector<std::string>& command, const fs::path& ppm) {
     if (RunProgram(command, 60000).status != 0) return std::nullopt;
@@ -106,7 +106,7 @@ protected:
         Elapsed();
         for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "display", "convert",
                                  "djpeg", "pdfimages", "pdfinfo", "pdftoppm"}) {
-            ASSERT_EQ(RunProgram({"sh", "-c", std::string("command -v ") + tool}).status, 0) << tool << " is missing";
+            ASSERT_TRUE(ProgramOnPath(tool)) << tool << " is missing";
         }
         const char* buildFolder = std::getenv("TARNVEL_BUILD_DIR");
         ASSERT_TRUE(buildFolder) << "TARNVEL_BUILD_DIR names the folder holding tarnvel";
@@ -149,7 +149,7 @@ protected:
     }
 
     void Activate() {
-        Xdotool({"windowactivate", "--sync", mainWindow});
+        ActivateWindow(mainWindow);
         Pause(150);
     }
 
@@ -175,7 +175,7 @@ protected:
     }
 
     void ExpectNoMessageBox(const std::string& after) {
-        EXPECT_EQ(VisibleWindowsNamed("^Tarnvel$").size(), 1u) << "a message box after " << after;
+        EXPECT_EQ(VisibleWindows(kMainWindowName).size(), 1u) << "a message box after " << after;
     }
 
     // The view against the reference: the best placement within a pixel of
@@ -215,11 +215,11 @@ protected:
             ClickToolbar(950, 160, 240, 240);  // Image2
         else
             Menu({"alt+f", "a"});
-        ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "the save dialog did not open";
+        ASSERT_TRUE(WaitForWindowCount("^Save As$", 1, kDialogTimeoutMs)) << "the save dialog did not open";
         Pause(400);
         Xdotool({"type", "--delay", "10", path.string()});
         Xdotool({"key", "Return"});
-        ASSERT_TRUE(WaitForWindowCount("^Save As$", 0)) << "the save dialog did not close";
+        ASSERT_TRUE(WaitForWindowCount("^Save As$", 0, kDialogTimeoutMs)) << "the save dialog did not close";
         Pause(800);
         PointerAside();
     }
@@ -249,8 +249,8 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     // ---- the program, its window on the right of the screen ----
     tarnvel = std::make_unique<BackgroundProgram>(std::vector<std::string>{program});
     ASSERT_TRUE(tarnvel->Started());
-    ASSERT_TRUE(WaitForWindowCount("^Tarnvel$", 1, 15000)) << "no visible window named Tarnvel";
-    mainWindow = VisibleWindowsNamed("^Tarnvel$").front();
+    ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1, 15000)) << "no visible window named Tarnvel";
+    mainWindow = VisibleWindows(kMainWindowName).front();
     Xdotool({"windowmove", "--sync", mainWindow, "300", "0"});
     Xdotool({"windowsize", "--sync", mainWindow, "1620", "1040"});
     Pause(700);
@@ -262,17 +262,11 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     {
         // the client area's origin, from where the whole-screen button's picture shows
         const Screenshot screen = Screen();
-        int32_t fillLeft = -1, fillTop = -1;
-        for (int32_t y = window->y; y < window->y + 120 && fillLeft < 0; ++y)
-            for (int32_t x = window->x; x < window->x + 400; ++x)
-                if (screen.At(x, y) == kWholeScreenShapeFill) {
-                    fillLeft = x;
-                    fillTop = y;
-                    break;
-                }
-        ASSERT_GE(fillLeft, 0) << "the whole-screen button is not on the screen";
-        clientX = fillLeft - 1 - Pixels(1800);
-        clientY = fillTop - 1 - Pixels(-80) - Pixels(180);
+        // only the toolbar's left end, where the button sits
+        const std::optional<ScreenPoint> origin = FindClientOrigin(screen, {window->x, window->y, 400, 120});
+        ASSERT_TRUE(origin) << "the whole-screen button is not on the screen";
+        clientX = origin->x;
+        clientY = origin->y;
         clientWidth = window->x + window->width - clientX;
         clientHeight = window->y + window->height - clientY;
         ASSERT_NEAR(clientX, window->x, 1);
@@ -451,7 +445,7 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     ClickToolbar(1440, 180, 255, 255);  // Label16
     std::string frame;
     const auto findFrame = [&] {
-        for (const std::string& id : SearchWindows({"--class", "tarnvel"})) {
+        for (const std::string& id : SearchVisibleWindows({"--class", "tarnvel"})) {
             const auto geometry = ReadGeometry(id);
             if (id != mainWindow && geometry && geometry->width > 20 && geometry->width < 400) return id;
         }
@@ -603,8 +597,8 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     ClickToolbar(120, 160, 240, 240);
     EXPECT_EQ(tarnvel->Wait(10000), 0) << "the program ends normally";
     tarnvel.reset();
-    EXPECT_TRUE(SearchWindows({"--class", "tarnvel"}, false).empty()) << "a window of the program is left";
-    EXPECT_TRUE(SearchWindows({"--name", "Tarnvel|Save As|Failed print"}, false).empty()) << "a window is left";
+    EXPECT_TRUE(SearchAllWindows({"--class", "tarnvel"}).empty()) << "a window of the program is left";
+    EXPECT_TRUE(SearchAllWindows({"--name", "Tarnvel|Save As|Failed print"}).empty()) << "a window is left";
 }
 
 }  // namespace

@@ -75,13 +75,6 @@ RgbImage QuarterTurned(const RgbImage& source, bool clockwise) {
     return result;
 }
 
-int ChannelDifference(uint32_t a, uint32_t b) {
-    int worst = 0;
-    for (const int shift : {0, 8, 16})
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return worst;
-}
-
 Comparison Compare(const Screenshot& screen, int32_t originX, int32_t originY, const RgbImage& image,
                    const Area& visible, int tolerance, int step) {
     Comparison comparison;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "desktop_session.h"
 #include "outside_programs.h"
 
 namespace e2etest {
@@ -44,8 +45,6 @@ struct SourcePoint {
     int32_t x, y;
 };
 SourcePoint QuarterTurnSource(int32_t width, int32_t height, bool clockwise, int32_t x, int32_t y);
-
-int ChannelDifference(uint32_t a, uint32_t b);
 
 // How an image compares with what the screen shows at origin, counting only
 // screen pixels inside visible.
