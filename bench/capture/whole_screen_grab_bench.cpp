@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "capture/grab_window_region.h"
 #include "display/display.h"
 #include "display/test_desktop.h"
+#include "process_memory.h"
 #include "runtime/application.h"
 #include "runtime/screen.h"
 #include "shell/form1.h"
@@ -27,27 +27,9 @@ namespace {
 
 tarnvel::Form1* mainWindow = nullptr;
 
-// Resident and peak resident memory of this process, bytes.
-struct Memory {
-    long long resident = 0;
-    long long peak = 0;
-};
-
-Memory ReadMemory() {
-    Memory memory;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) memory.resident = std::atoll(line.c_str() + 6) * 1024;
-        if (line.rfind("VmHWM:", 0) == 0) memory.peak = std::atoll(line.c_str() + 6) * 1024;
-    }
-    return memory;
-}
-
-// Lets the peak start again from what is resident now.
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
+using tarnvel::bench::Memory;
+using tarnvel::bench::ReadMemory;
+using tarnvel::bench::ResetPeak;
 
 int32_t ScreenPixelsX() { return static_cast<int32_t>(runtime::Screen().Width() / runtime::Screen().TwipsPerPixelX()); }
 int32_t ScreenPixelsY() { return static_cast<int32_t>(runtime::Screen().Height() / runtime::Screen().TwipsPerPixelY()); }

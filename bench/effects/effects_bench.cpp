@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,28 +21,21 @@
 #include <string>
 #include <vector>
 
-#include "display/test_desktop.h"
 #include "effects/mirror_flip.h"
 #include "effects/quarter_turn.h"
 #include "effects/rotate_view.h"
+#include "frame_picture.h"
 #include "runtime/runtime.h"
+#include "screen_size.h"
+#include "test_desktop_main.h"
 #include "view/image_view.h"
+#include "view_form.h"
 
 namespace {
 
-struct FrameSize {
-    int32_t width = 3840;
-    int32_t height = 2160;
-};
-
-FrameSize BenchSize() {
-    FrameSize size;
-    if (const char* text = std::getenv("TARNVEL_BENCH_SIZE")) {
-        int width = 0, height = 0;
-        if (std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) size = {width, height};
-    }
-    return size;
-}
+using tarnvel::bench::BenchSize;
+using tarnvel::bench::FrameSize;
+using tarnvel::bench::ViewForm;
 
 // The frame's pixels: the file named by TARNVEL_BENCH_FRAME, or a pattern.
 const std::vector<uint32_t>& FramePixels() {
@@ -108,53 +102,19 @@ void TurnNaive(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size() * 4));
 }
 
-// The main window's four boxes in their design settings.
-class ViewForm : public runtime::Form {
-public:
-    ViewForm() : Form("ViewForm") {
-        for (runtime::PictureBox* box : {&pic1, &pSize, &picImageEffect, &pb}) {
-            box->SetBackColor(0x00FFFFFF);
-            box->SetAutoRedraw(true);
-        }
-        pic1.SetAutoSize(true);
-        pSize.SetAutoSize(true);
-        pSize.SetVisible(false);
-        picImageEffect.SetScaleMode(runtime::ScalePixels);
-        picImageEffect.SetVisible(false);
-        pb.SetAutoSize(true);
-        pb.SetVisible(false);
-    }
-    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
-    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
-    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
-    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
-    tarnvel::ImageView view{pic1, pSize, pb, picImageEffect};
-};
-
 ole::PictureRef FramePicture() {
     const FrameSize size = BenchSize();
-    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, size.width, size.height);
-    gdi::PixelBuffer pixels;
-    if (!bitmap || !gdi::GetBitmapPixels(bitmap, pixels)) return {};
     const std::vector<uint32_t>& frame = FramePixels();
-    for (int32_t y = 0; y < size.height; ++y)
-        std::memcpy(pixels.Row(y), frame.data() + size_t(y) * size.width, size_t(size.width) * 4);
-    ole::PICTDESC description{sizeof(ole::PICTDESC), ole::PICTYPE_BITMAP, bitmap.value, 0, 0};
-    void* out = nullptr;
-    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &out) != ole::S_OK) {
-        gdi::DeleteObject(bitmap);
-        return {};
-    }
-    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(out));
+    return tarnvel::bench::PictureOfRows(size.width, size.height, [&](int32_t y, uint32_t* row) {
+        std::memcpy(row, frame.data() + size_t(y) * size.width, size_t(size.width) * 4);
+    });
 }
 
 // A form holding the frame as a grab leaves it.
 std::unique_ptr<ViewForm> FormWithGrab() {
-    auto form = std::make_unique<ViewForm>();
+    auto form = std::make_unique<ViewForm>(false);
     form->Show();
-    form->pic1.SetPicture(FramePicture());
-    form->pb.SetPicture(form->pic1.Image());
-    form->pSize.SetPicture(form->pic1.Image());
+    form->LoadGrab(FramePicture());
     runtime::Application::DoEvents();
     return form;
 }
@@ -186,14 +146,4 @@ BENCHMARK(FlipHorizontalCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The boxes run on the toolkit's offscreen platform with a test desktop.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("TARNVEL_DISPLAY", "test", 1);
-    benchmark::Initialize(&argc, argv);
-    runtime::Application application(argc, argv);
-    display::InstallTestDesktop(1024, 768);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tarnvel::bench::RunOnTestDesktop(argc, argv, 1024, 768); }

@@ -22,14 +22,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "frame_picture.h"
 #include "ole/picture.h"
 #include "print/print_picture_at_origin.h"
 #include "print/print_picture_to_fit_page.h"
+#include "ratio_reporter.h"
 #include "runtime/printer.h"
 #include "screen_pixels.h"
 
@@ -37,29 +39,14 @@ extern char** environ;
 
 namespace {
 
-struct Scene {
-    int width = 3840;
-    int height = 2160;
-    QImage image;
-    ole::PictureRef picture;
+using tarnvel::bench::PictureOf;
+using tarnvel::bench::RatioReporter;
+
+struct Scene : tarnvel::bench::ScreenGrab {
     std::string png;
     std::string printer;
 };
 Scene* scene = nullptr;
-
-ole::PictureRef PictureOf(const QImage& image) {
-    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, image.width(), image.height());
-    gdi::PixelBuffer pixels;
-    if (!bitmap || !gdi::GetBitmapPixels(bitmap, pixels)) return {};
-    for (int y = 0; y < image.height(); ++y) std::memcpy(pixels.Row(y), image.constScanLine(y), 4 * image.width());
-    ole::PICTDESC description;
-    description.cbSizeofstruct = sizeof description;
-    description.picType = ole::PICTYPE_BITMAP;
-    description.hbitmap = bitmap.value;
-    void* picture = nullptr;
-    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &picture) != ole::S_OK) return {};
-    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(picture));
-}
 
 // Runs a program to its end; its exit status (-1 when it could not run) and
 // what it wrote on its standard output.
@@ -96,10 +83,13 @@ void LetTheQueueDrain() {
     }
 }
 
-void PrintAtOwnSize(benchmark::State& state) {
+// One job per iteration; a job that throws ends the run with its message.
+// The queue drains between jobs, outside the time.
+template <typename Job>
+void JobThenDrain(benchmark::State& state, Job job) {
     for (auto _ : state) {
         try {
-            tarnvel::PrintPictureAtOrigin(runtime::Printer(), scene->picture);
+            job();
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
@@ -110,19 +100,15 @@ void PrintAtOwnSize(benchmark::State& state) {
     }
 }
 
+void PrintAtOwnSize(benchmark::State& state) {
+    JobThenDrain(state, [] { tarnvel::PrintPictureAtOrigin(runtime::Printer(), scene->picture); });
+}
+
 void PrintFittedToPage(benchmark::State& state) {
-    for (auto _ : state) {
-        try {
-            tarnvel::PrintPictureToFitPage(runtime::Printer(), scene->picture);
-            runtime::Printer().EndDoc();
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
-            break;
-        }
-        state.PauseTiming();
-        LetTheQueueDrain();
-        state.ResumeTiming();
-    }
+    JobThenDrain(state, [] {
+        tarnvel::PrintPictureToFitPage(runtime::Printer(), scene->picture);
+        runtime::Printer().EndDoc();
+    });
 }
 
 // What every job pays before any pixel: finding the default printer and its page.
@@ -140,45 +126,19 @@ void OpenDefaultPrinter(benchmark::State& state) {
 
 // The alternative as a user meets it: the grab saved as a PNG, then lp.
 void SavePngThenLp(benchmark::State& state) {
-    for (auto _ : state) {
+    JobThenDrain(state, [] {
         if (!scene->image.save(QString::fromStdString(scene->png), "PNG") ||
-            Run({"lp", "-d", scene->printer, "-t", "tarnvel-bench-lp", scene->png}) != 0) {
-            state.SkipWithError("PNG or lp failed");
-            break;
-        }
-        state.PauseTiming();
-        LetTheQueueDrain();
-        state.ResumeTiming();
-    }
+            Run({"lp", "-d", scene->printer, "-t", "tarnvel-bench-lp", scene->png}) != 0)
+            throw std::runtime_error("PNG or lp failed");
+    });
 }
 
 void LpOfPng(benchmark::State& state) {
-    for (auto _ : state) {
-        if (Run({"lp", "-d", scene->printer, "-t", "tarnvel-bench-lp", scene->png}) != 0) {
-            state.SkipWithError("lp failed");
-            break;
-        }
-        state.PauseTiming();
-        LetTheQueueDrain();
-        state.ResumeTiming();
-    }
+    JobThenDrain(state, [] {
+        if (Run({"lp", "-d", scene->printer, "-t", "tarnvel-bench-lp", scene->png}) != 0)
+            throw std::runtime_error("lp failed");
+    });
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Ratio(const char* label, const char* ours, const char* theirs) const {
-        const auto a = times.find(ours), b = times.find(theirs);
-        if (a == times.end() || b == times.end() || b->second <= 0) return;
-        std::printf("  %-52s %6.2f\n", label, a->second / b->second);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -191,7 +151,7 @@ int main(int argc, char** argv) {
     int iterations = 10;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
-        if (std::sscanf(argv[i], "--screen=%dx%d", &state.width, &state.height) == 2) continue;
+        if (tarnvel::bench::ParseScreenArgument(argv[i], state.size)) continue;
         if (std::sscanf(argv[i], "--jobs=%d", &iterations) == 1) continue;
         rest.push_back(argv[i]);
     }
@@ -203,11 +163,11 @@ int main(int argc, char** argv) {
     }
     state.printer = printer;
 
-    state.image = tarnvel::bench::DrawScreen(state.width, state.height);
+    state.image = tarnvel::bench::DrawScreen(state.size.width, state.size.height);
     const QImage& image = state.image;
     state.picture = PictureOf(image);
     if (!state.picture) {
-        std::fprintf(stderr, "no picture of %dx%d\n", state.width, state.height);
+        std::fprintf(stderr, "no picture of %dx%d\n", state.size.width, state.size.height);
         return 1;
     }
     const char* base = std::getenv("TMPDIR");
@@ -232,8 +192,8 @@ int main(int argc, char** argv) {
     measure("open_default_printer", OpenDefaultPrinter);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios at %dx%d, until the job is handed over (real time; target <= 1):\n", state.width,
-                state.height);
+    std::printf("\nRatios at %dx%d, until the job is handed over (real time; target <= 1):\n", state.size.width,
+                state.size.height);
     reporter.Ratio("Print / lp of a PNG", "Print_own_size", "lp_PNG");
     reporter.Ratio("Print (page size) / lp of a PNG", "Print_page_size", "lp_PNG");
     reporter.Ratio("Print / PNG saved, then lp", "Print_own_size", "save_PNG_then_lp");

@@ -16,13 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "display/test_desktop.h"
+#include "frame_picture.h"
 #include "ijl/ijl.h"
 #include "ole/picture.h"
+#include "ratio_reporter.h"
 #include "runtime/bmp/save_picture.h"
 #include "save/c_dib_section.h"
 #include "save/save_jpeg.h"
@@ -30,30 +31,15 @@
 
 namespace {
 
-struct Scene {
-    int width = 3840;
-    int height = 2160;
-    QImage image;
-    ole::PictureRef picture;
+using tarnvel::bench::PictureOf;
+using tarnvel::bench::RatioReporter;
+
+struct Scene : tarnvel::bench::ScreenGrab {
     tarnvel::cDIBSection dib;
     std::string folder;
     std::size_t bmpBytes = 0;
 };
 Scene* scene = nullptr;
-
-ole::PictureRef PictureOf(const QImage& image) {
-    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, image.width(), image.height());
-    gdi::PixelBuffer pixels;
-    if (!bitmap || !gdi::GetBitmapPixels(bitmap, pixels)) return {};
-    for (int y = 0; y < image.height(); ++y) std::memcpy(pixels.Row(y), image.constScanLine(y), 4 * image.width());
-    ole::PICTDESC description;
-    description.cbSizeofstruct = sizeof description;
-    description.picType = ole::PICTYPE_BITMAP;
-    description.hbitmap = bitmap.value;
-    void* picture = nullptr;
-    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &picture) != ole::S_OK) return {};
-    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(picture));
-}
 
 std::size_t FileSize(const std::string& path) {
     std::error_code error;
@@ -127,24 +113,8 @@ void PlainWrite(benchmark::State& state, bool sync) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Ratio(const char* label, const char* ours, const char* theirs) const {
-        const auto a = times.find(ours), b = times.find(theirs);
-        if (a == times.end() || b == times.end() || b->second <= 0) return;
-        std::printf("  %-52s %6.2f\n", label, a->second / b->second);
-    }
-    std::map<std::string, double> times;
-};
-
 void PrintRatios(const RatioReporter& reporter, const Scene& state) {
-    std::printf("\nRatios at %dx%d (real time; below 1 is faster):\n", state.width, state.height);
+    std::printf("\nRatios at %dx%d (real time; below 1 is faster):\n", state.size.width, state.size.height);
     reporter.Ratio("SaveJpeg 4:4:4 / QImage::save JPG 90", "SaveJpeg_444_q90", "QImage_save_JPG_q90");
     reporter.Ratio("SaveJpeg 4:4:4 / ijlWrite 4:4:4 (file handling)", "SaveJpeg_444_q90", "ijlWrite_444_q90");
     reporter.Ratio("ijlWrite 4:4:4 / ijlWrite 4:2:0", "ijlWrite_444_q90", "ijlWrite_420_q90");
@@ -179,24 +149,24 @@ int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0) console = std::strcmp(argv[i] + 19, "console") == 0;
-        if (std::sscanf(argv[i], "--screen=%dx%d", &state.width, &state.height) == 2) continue;
+        if (tarnvel::bench::ParseScreenArgument(argv[i], state.size)) continue;
         if (std::strncmp(argv[i], "--dump-ppm=", 11) == 0) {
             dumpPpm = argv[i] + 11;
             continue;
         }
         rest.push_back(argv[i]);
     }
-    state.image = tarnvel::bench::DrawScreen(state.width, state.height);
+    state.image = tarnvel::bench::DrawScreen(state.size.width, state.size.height);
     if (!dumpPpm.empty()) return WritePpm(state.image, dumpPpm) ? 0 : 1;
 
     display::InstallTestDesktop(64, 64);
     state.picture = PictureOf(state.image);
     state.dib.CreateFromPicture(state.picture);
     if (!state.dib.DIBSectionBitsPtr()) {
-        std::fprintf(stderr, "no DIB section of %dx%d\n", state.width, state.height);
+        std::fprintf(stderr, "no DIB section of %dx%d\n", state.size.width, state.size.height);
         return 1;
     }
-    state.bmpBytes = 54 + std::size_t(state.dib.BytesPerScanLine()) * state.height;
+    state.bmpBytes = 54 + std::size_t(state.dib.BytesPerScanLine()) * state.size.height;
     const char* base = std::getenv("TMPDIR");
     std::string folder = std::string(base && *base ? base : "/tmp") + "/tarnvel-bench-XXXXXX";
     if (!mkdtemp(folder.data())) return 1;

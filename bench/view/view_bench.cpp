@@ -16,42 +16,28 @@
 
 #include <QImage>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
-#include "display/test_desktop.h"
+#include "frame_picture.h"
 #include "numbers/numbers.h"
+#include "process_memory.h"
 #include "runtime/runtime.h"
+#include "screen_size.h"
+#include "test_desktop_main.h"
 #include "view/image_view.h"
 #include "view/reset_view.h"
 #include "view/stretch_handles.h"
 #include "view/zoom.h"
+#include "view_form.h"
 
 namespace {
 
-struct FrameSize {
-    int32_t width = 3840;
-    int32_t height = 2160;
-};
-
-FrameSize BenchSize() {
-    FrameSize size;
-    if (const char* text = std::getenv("TARNVEL_BENCH_SIZE")) {
-        int width = 0, height = 0;
-        if (std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) size = {width, height};
-    }
-    return size;
-}
-
-double FrameBytes() {
-    const FrameSize size = BenchSize();
-    return double(size.width) * size.height * 4;
-}
+using tarnvel::bench::BenchSize;
+using tarnvel::bench::FrameBytes;
+using tarnvel::bench::FrameSize;
+using tarnvel::bench::ViewForm;
 
 uint32_t PatternPixel(int32_t x, int32_t y) {
     // Smooth areas with fine detail, like a desktop: gradients, text-like noise.
@@ -59,47 +45,11 @@ uint32_t PatternPixel(int32_t x, int32_t y) {
     return (uint32_t((x / 7 + noise) & 0xFF) << 16) | (uint32_t((y / 5) & 0xFF) << 8) | uint32_t((x + y) & 0xFF);
 }
 
-// The main window's four boxes in their design settings.
-class ViewForm : public runtime::Form {
-public:
-    ViewForm() : Form("ViewForm") {
-        for (runtime::PictureBox* box : {&pic1, &pSize, &picImageEffect, &pb}) {
-            box->SetBackColor(0x00FFFFFF);
-            box->SetAutoRedraw(true);
-        }
-        pic1.SetBorderStyle(1);
-        pic1.SetAutoSize(true);
-        pSize.SetBorderStyle(1);
-        pSize.SetAutoSize(true);
-        pSize.SetVisible(false);
-        picImageEffect.SetScaleMode(runtime::ScalePixels);
-        picImageEffect.SetVisible(false);
-        pb.SetAutoSize(true);
-        pb.SetVisible(false);
-    }
-    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
-    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
-    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
-    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
-    tarnvel::ImageView view{pic1, pSize, pb, picImageEffect};
-};
-
 ole::PictureRef FramePicture() {
     const FrameSize size = BenchSize();
-    const gdi::HBITMAP bitmap = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, size.width, size.height);
-    gdi::PixelBuffer pixels;
-    if (!bitmap || !gdi::GetBitmapPixels(bitmap, pixels)) return {};
-    for (int32_t y = 0; y < size.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(pixels.Row(y));
+    return tarnvel::bench::PictureOfRows(size.width, size.height, [&size](int32_t y, uint32_t* row) {
         for (int32_t x = 0; x < size.width; ++x) row[x] = PatternPixel(x, y);
-    }
-    ole::PICTDESC description{sizeof(ole::PICTDESC), ole::PICTYPE_BITMAP, bitmap.value, 0, 0};
-    void* out = nullptr;
-    if (ole::OleCreatePictureIndirect(&description, ole::IID_IPictureDisp, true, &out) != ole::S_OK) {
-        gdi::DeleteObject(bitmap);
-        return {};
-    }
-    return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(out));
+    });
 }
 
 QImage FrameImage() {
@@ -114,12 +64,10 @@ QImage FrameImage() {
 
 // A form holding the frame as a grab leaves it.
 std::unique_ptr<ViewForm> FormWithGrab() {
-    auto form = std::make_unique<ViewForm>();
+    auto form = std::make_unique<ViewForm>(true);
     form->Show();
     form->pic1.Move(240, 600);
-    form->pic1.SetPicture(FramePicture());
-    form->pb.SetPicture(form->pic1.Image());
-    form->pSize.SetPicture(form->pic1.Image());
+    form->LoadGrab(FramePicture());
     const float twipsPerPixel = runtime::Screen().TwipsPerPixelX();
     form->view.GrabWidth = platform::ToInt32(BenchSize().width * twipsPerPixel);
     form->view.GrabHeight = platform::ToInt32(BenchSize().height * twipsPerPixel);
@@ -129,16 +77,6 @@ std::unique_ptr<ViewForm> FormWithGrab() {
 
 // ---- memory: resident pages at the peak of one run ----
 
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0) return std::strtol(line.c_str() + length + 1, nullptr, 10);
-    }
-    return -1;
-}
-
 struct PeakMemory {
     double peakFrames = -1;
     double transientFrames = -1;
@@ -146,12 +84,12 @@ struct PeakMemory {
 
 // Runs work once; resultBytes is what it keeps when done.
 PeakMemory MeasurePeak(const std::function<void()>& work, const std::function<double()>& resultBytes) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak restarts from now
-    const long before = StatusKilobytes("VmRSS:");
+    tarnvel::bench::ResetPeak();
+    const long long before = tarnvel::bench::ReadMemory().resident;
     work();
-    const long peak = StatusKilobytes("VmHWM:");
-    if (before < 0 || peak < 0) return {};
-    const double extra = double(peak - before) * 1024;
+    const long long peak = tarnvel::bench::ReadMemory().peak;
+    if (before <= 0 || peak <= 0) return {};
+    const double extra = double(peak - before);
     return {extra / FrameBytes(), (extra - resultBytes()) / FrameBytes()};
 }
 
@@ -195,9 +133,9 @@ QSize ZoomFiftySize() {
     return {outer(size.width), outer(size.height)};
 }
 
-void QtSmoothZoomFifty(benchmark::State& state) {
+// Qt's smooth scaling of the frame to target, with its peak memory.
+void QtSmoothScale(benchmark::State& state, const QSize target) {
     const QImage frame = FrameImage();
-    const QSize target = ZoomFiftySize();
     for (auto _ : state) {
         QImage scaled = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
@@ -208,6 +146,8 @@ void QtSmoothZoomFifty(benchmark::State& state) {
     Report(state, MeasurePeak([&] { kept = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
                               [&] { return double(kept.sizeInBytes()); }));
 }
+
+void QtSmoothZoomFifty(benchmark::State& state) { QtSmoothScale(state, ZoomFiftySize()); }
 
 // ---- the stretch release ----
 
@@ -242,18 +182,8 @@ void StretchReleaseCommand(benchmark::State& state) {
 }
 
 void QtSmoothStretch(benchmark::State& state) {
-    const QImage frame = FrameImage();
     const FrameSize size = BenchSize();
-    const QSize target(size.width * 5 / 4, size.height * 11 / 10);
-    for (auto _ : state) {
-        QImage scaled = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        benchmark::DoNotOptimize(scaled.constBits());
-    }
-    state.counters["width"] = target.width();
-    state.counters["height"] = target.height();
-    QImage kept;
-    Report(state, MeasurePeak([&] { kept = frame.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
-                              [&] { return double(kept.sizeInBytes()); }));
+    QtSmoothScale(state, QSize(size.width * 5 / 4, size.height * 11 / 10));
 }
 
 // A drag step only sets a size, but each new size is a new surface.
@@ -278,14 +208,4 @@ BENCHMARK(StretchDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The boxes run on the toolkit's offscreen platform with a test desktop.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("TARNVEL_DISPLAY", "test", 1);
-    benchmark::Initialize(&argc, argv);
-    runtime::Application application(argc, argv);
-    display::InstallTestDesktop(1024, 768);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tarnvel::bench::RunOnTestDesktop(argc, argv, 1024, 768); }
