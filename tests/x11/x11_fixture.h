@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,27 @@ public:
     xcb_connection_t* get() const { return connection_; }
     xcb_screen_t* Screen() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data; }
     void Sync() const { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+    // An atom by name; 0 when the server gives none.
+    xcb_atom_t Atom(const char* name) const {
+        auto* reply =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : 0;
+        std::free(reply);
+        return atom;
+    }
+    // A window's 32-bit property values (at most 64); empty when it has none.
+    std::vector<uint32_t> Property(xcb_window_t window, const char* name, xcb_atom_t type) const {
+        auto* reply = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, Atom(name), type, 0, 64),
+                                             nullptr);
+        std::vector<uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
 
     // A plain override-redirect window filled with a pixel value by the server itself.
     xcb_window_t MakeWindow(int x, int y, int width, int height, uint32_t background, bool map = true) {

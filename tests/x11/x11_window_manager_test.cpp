@@ -52,23 +52,9 @@ protected:
         ASSERT_TRUE(backend_);
     }
     xcb_window_t Root() { return server_.Connection().Screen()->root; }
-    xcb_atom_t Atom(const char* name) {
-        xcb_connection_t* c = server_.Connection().get();
-        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : 0;
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) { return server_.Connection().Atom(name); }
     std::vector<uint32_t> Property(xcb_window_t window, const char* name, xcb_atom_t type) {
-        xcb_connection_t* c = server_.Connection().get();
-        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, Atom(name), type, 0, 64), nullptr);
-        std::vector<uint32_t> values;
-        if (reply && reply->format == 32) {
-            const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            values.assign(first, first + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return server_.Connection().Property(window, name, type);
     }
     bool HasState(xcb_window_t window, const char* state) {
         const auto states = Property(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
