@@ -143,17 +143,8 @@ inline ole::PictureRef MakePicture(const Pixels& pixels) {
     return ole::PictureRef::Adopt(static_cast<ole::IPictureDisp*>(out));
 }
 
-struct LiveCounts {
-    int32_t gdiObjects = 0;
-    int32_t pictures = 0;
-    bool operator==(const LiveCounts&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
-    return out << counts.gdiObjects << " gdi objects, " << counts.pictures << " pictures";
-}
-
-inline LiveCounts CountLive() { return {gdi::CountLiveObjects().Total(), ole::CountLivePictures()}; }
+using testsupport::CountLive;
+using testsupport::LiveCounts;
 
 class ViewTest : public ::testing::Test {
 protected:

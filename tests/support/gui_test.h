@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,5 +103,18 @@ struct PixelSize {
     int32_t width = 0, height = 0;
 };
 PixelSize PictureSize(const ole::PictureRef& picture);
+
+// ---- leaks ----
+
+// The gdi objects and pictures alive now: a test compares them before and after.
+struct LiveCounts {
+    int32_t gdiObjects = 0;
+    int32_t pictures = 0;
+    bool operator==(const LiveCounts&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
+    return out << counts.gdiObjects << " gdi objects, " << counts.pictures << " pictures";
+}
+inline LiveCounts CountLive() { return {gdi::CountLiveObjects().Total(), ole::CountLivePictures()}; }
 
 }  // namespace testsupport

@@ -90,15 +90,8 @@ inline int32_t LargestChannelDifference(uint32_t a, uint32_t b) {
     return largest;
 }
 
-struct LiveCounts {
-    int32_t gdiObjects = 0;
-    int32_t pictures = 0;
-    bool operator==(const LiveCounts&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& out, const LiveCounts& counts) {
-    return out << counts.gdiObjects << " gdi objects, " << counts.pictures << " pictures";
-}
-inline LiveCounts CountLive() { return {gdi::CountLiveObjects().Total(), ole::CountLivePictures()}; }
+using testsupport::CountLive;
+using testsupport::LiveCounts;
 
 class ViewTest : public ::testing::Test {
 protected:
