@@ -217,6 +217,29 @@ const EmptyViewCase kCommands[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, EmptyViewTest, ::testing::ValuesIn(kCommands),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stretch can leave the view with its picture but no client area inside
+// its border: a turn then changes nothing and shows nothing.
+TEST_F(ViewTest, TurnOfAViewWithNoClientAreaChangesNothing) {
+    const Pixels grab = Pattern(4, 3);
+    LoadGrab(grab);
+    pic1().SetBorderStyle(1);
+    pic1().SetHeight(2 * runtime::Screen().TwipsPerPixelY());
+    ASSERT_EQ(pic1().ClientHeightPixels(), 0);
+    ASSERT_TRUE(pic1().Picture());
+    const float width = pic1().Width(), height = pic1().Height();
+    const LiveCounts before = CountLive();
+
+    tarnvel::RotateClockwise(View());
+    tarnvel::RotateAnticlockwise(View());
+
+    EXPECT_TRUE(pic1().Picture()) << "the picture is kept";
+    EXPECT_EQ(pic1().Width(), width);
+    EXPECT_EQ(pic1().Height(), height);
+    EXPECT_EQ(ReadPicture(pb().Picture()), grab);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(CountLive(), before);
+}
+
 // Zoom and stretch render from the sizing master: it holds the changed
 // picture, at the changed size, after every flip and turn.
 TEST_F(ViewTest, SizingMasterHoldsTheChangedPictureForZoomAndStretch) {
