@@ -17,6 +17,9 @@ void PaintViewFlipped(ImageView& view, FlipAxes axes) {
     runtime::PictureBox& pic1 = view.pic1;
     const ole::PictureRef picture = pic1.Picture();
     if (!picture.Handle()) return;
+    // A view squeezed inside its border shows no pixel to flip; its Image
+    // would be no picture, and the picture would be lost.
+    if (pic1.ClientWidthPixels() == 0 || pic1.ClientHeightPixels() == 0) return;
 
     const float SW = pic1.ScaleWidth();
     const float SH = pic1.ScaleHeight();

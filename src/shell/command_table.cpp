@@ -23,8 +23,8 @@ namespace {
 // Items that run nothing by design.
 void NoAction(Form1&) {}
 
-// A command that ends in an error the Parts do not trap says so and the
-// program goes on.
+// A command that ends in an error no handler traps says so and the program
+// goes on.
 void RunReportingErrors(Command command, Form1& form) {
     try {
         command(form);
@@ -89,7 +89,6 @@ std::span<const CommandBinding> CommandTable() {
 
 void BindCommands(Form1& form) {
     for (const CommandBinding& binding : CommandTable()) {
-        if (!binding.command) continue;
         const Command command = binding.command;
         auto run = [&form, command] { RunReportingErrors(command, form); };
         if (runtime::MenuItem* item = FindMenuItem(form, binding.item)) {

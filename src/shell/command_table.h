@@ -1,8 +1,6 @@
 #pragma once
-// Which command each menu item and toolbar item runs.
-//
-// A row whose command is null is bound to nothing yet: its command belongs
-// to a later part of the program and is filled in when that part lands.
+// Which command each menu item and toolbar item runs. Every item has a row;
+// the items that do nothing by design run a command that does nothing.
 
 #include <span>
 
@@ -14,7 +12,7 @@ using Command = void (*)(Form1& form);
 
 struct CommandBinding {
     const char* item;  // a control or menu item of Form1, by name
-    Command command;   // null: not bound yet
+    Command command;   // never null
 };
 
 std::span<const CommandBinding> CommandTable();

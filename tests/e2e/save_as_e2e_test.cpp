@@ -164,6 +164,17 @@ protected:
         ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "File > Save As did not open the dialog";
         Pause(300);
     }
+    // Keys in the "&Image" menu, which opens on its first item.
+    void PressImageMenu(const std::vector<std::string>& keys) {
+        ActivateWindow(mainWindow);
+        Xdotool({"key", "alt+i"});
+        Pause(300);
+        for (const std::string& key : keys) {
+            Xdotool({"key", key});
+            Pause(150);
+        }
+        Pause(500);
+    }
     // The name box has the focus when the dialog opens.
     void TypeNameAndPressEnter(const fs::path& path) {
         Xdotool({"type", "--delay", "10", path.string()});
@@ -214,6 +225,51 @@ TEST_F(SaveAsEndToEnd, SavesAJpgFromTheToolbarAndABmpFromTheMenuAsTheViewShows) 
     EXPECT_EQ(aligned.differing, 0) << "the BMP is the view pixel for pixel";
     EXPECT_EQ(bmp->At(0, 0), view.At(ViewX() + aligned.dx, ViewY() + aligned.dy)) << "top-left pixel";
     EXPECT_EQ(FileBytes(Out("SHOT.Bmp")).substr(0, 2), "BM");
+}
+
+// The border toggle frames the picture and never changes it: with the border
+// off the saved file is still the screen, no wider, no strips; after the
+// border is back and a mirror, the file is the first one mirrored exactly.
+TEST_F(SaveAsEndToEnd, TheBorderToggleLeavesWhatIsSavedAsTheGrab) {
+    Grab();
+    Screenshot screen;
+    ASSERT_TRUE(SettledScreenshot(screen));
+    ActivateWindow(mainWindow);
+    PressImageMenu({"Down", "Return"});  // ShowImageBorder: off
+
+    OpenFromToolbar();
+    TypeNameAndPressEnter(Out("toggled.bmp"));
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    WaitUntilWritten(Out("toggled.bmp"));
+    const auto toggled = Decode("convert", Out("toggled.bmp"));
+    ASSERT_TRUE(toggled) << "ImageMagick does not read the BMP; the folder holds" << Listing(scratch.Path() / "out");
+    ASSERT_EQ(toggled->width, screen.width) << "the grab's own size, border or not";
+    ASSERT_EQ(toggled->height, screen.height);
+    const Alignment aligned = Align(*toggled, screen);
+    EXPECT_EQ(aligned.differing, 0) << "the file is the view pixel for pixel";
+    // The right column and bottom row are the screen's, not a white strip.
+    int64_t edgeDiffers = 0;
+    for (int32_t y = 0; y < screen.height; ++y)
+        edgeDiffers += toggled->At(screen.width - 1, y) != screen.At(screen.width - 1, y);
+    for (int32_t x = 0; x < screen.width; ++x)
+        edgeDiffers += toggled->At(x, screen.height - 1) != screen.At(x, screen.height - 1);
+    EXPECT_LE(edgeDiffers, 0) << "the last column and row are the screen's";
+
+    PressImageMenu({"Down", "Return"});                                  // ShowImageBorder: on again
+    PressImageMenu({"Down", "Down", "Down", "Right", "Down", "Return"});  // Mirror/Flip, Horizontal
+    OpenFromToolbar();
+    TypeNameAndPressEnter(Out("mirrored.bmp"));
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    WaitUntilWritten(Out("mirrored.bmp"));
+    const auto mirrored = Decode("convert", Out("mirrored.bmp"));
+    ASSERT_TRUE(mirrored) << "ImageMagick does not read the mirrored BMP";
+    ASSERT_EQ(mirrored->width, toggled->width);
+    ASSERT_EQ(mirrored->height, toggled->height);
+    int64_t differing = 0;
+    for (int32_t y = 0; y < mirrored->height; ++y)
+        for (int32_t x = 0; x < mirrored->width; ++x)
+            differing += mirrored->At(x, y) != toggled->At(toggled->width - 1 - x, y);
+    EXPECT_EQ(differing, 0) << "the mirror of the whole grab, no stale columns, nothing shifted";
 }
 
 TEST_F(SaveAsEndToEnd, OtherNamesGetAMessageAndNothingIsWritten) {

@@ -100,6 +100,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FlipPairTest, ::testing::ValuesIn(kPictureSizes)
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+// A stretch can leave the view with its picture but no pixel inside its
+// border, across or down: every flip then changes nothing.
+class FlipOfNoClientAreaTest : public ViewTest,
+                               public ::testing::WithParamInterface<std::tuple<bool, FlipCase>> {};
+
+TEST_P(FlipOfNoClientAreaTest, ChangesNothing) {
+    const auto& [squeezedAcross, flip] = GetParam();
+    const Pixels grab = Pattern(4, 3);
+    LoadGrab(grab);
+    pic1().SetBorderStyle(1);
+    if (squeezedAcross)
+        pic1().SetWidth(1 * runtime::Screen().TwipsPerPixelX());
+    else
+        pic1().SetHeight(2 * runtime::Screen().TwipsPerPixelY());
+    ASSERT_EQ(squeezedAcross ? pic1().ClientWidthPixels() : pic1().ClientHeightPixels(), 0);
+    const Pixels master = ReadPicture(pSize().Picture());
+    const Pixels picture = ReadPicture(pic1().Picture());
+    ASSERT_EQ(picture, grab);
+    const float width = pic1().Width(), height = pic1().Height();
+    const LiveCounts before = CountLive();
+
+    flip.command(View());
+
+    EXPECT_EQ(ReadPicture(pic1().Picture()), picture) << "the picture is kept";
+    EXPECT_EQ(ReadPicture(pSize().Picture()), master) << "the sizing master is kept";
+    EXPECT_EQ(ReadPicture(pb().Picture()), grab);
+    EXPECT_EQ(pic1().Width(), width);
+    EXPECT_EQ(pic1().Height(), height);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(CountLive(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flips, FlipOfNoClientAreaTest, ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kFlips)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) +
+                                    (std::get<0>(info.param) ? "_NoWidth" : "_NoHeight");
+                         });
+
 TEST_F(ViewTest, FlippedViewShowsTheFlippedPictureOnScreen) {
     const Pixels grab = Pattern(3, 2);
     LoadGrab(grab);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "gdi/gdi.h"
@@ -92,12 +93,36 @@ TEST_F(PictureBoxTest, ZeroSizeHasNoSurfaceAndNoImage) {
     EXPECT_EQ(SurfacePixel(Box(), 0, 0), kWhite);
 }
 
-TEST_F(PictureBoxTest, BorderChangeKeepsTheOuterSize) {
+// The client area, and what it holds, stays; the outer size follows the border.
+TEST_F(PictureBoxTest, BorderChangeKeepsTheClientSizeAndItsPixels) {
+    Box().SetPicture(testsupport::MakePicture(198, 98, Pattern));
+    ASSERT_EQ(Box().ClientWidthPixels(), 198);
+    ASSERT_EQ(Box().ClientHeightPixels(), 98);
+    const float width = Box().Width(), height = Box().Height();
+    for (const int16_t style : {0, 1, 0, 1}) {
+        Box().SetBorderStyle(style);
+        const float grown = style == 1 ? 0 : -30;  // two pixels of 15 twips
+        EXPECT_FLOAT_EQ(Box().Width(), width + grown) << "style " << style;
+        EXPECT_FLOAT_EQ(Box().Height(), height + grown) << "style " << style;
+        EXPECT_EQ(Box().ClientWidthPixels(), 198) << "style " << style;
+        EXPECT_EQ(Box().ClientHeightPixels(), 98) << "style " << style;
+        EXPECT_EQ(SurfacePixel(Box(), 0, 0), Pattern(0, 0));
+        EXPECT_EQ(SurfacePixel(Box(), 197, 97), Pattern(197, 97)) << "no strip of background";
+        const ole::PictureRef image = Box().Image();
+        gdi::BITMAP record{};
+        ASSERT_TRUE(gdi::GetObjectA(image.Handle(), sizeof record, &record));
+        EXPECT_EQ(record.bmWidth, 198);
+        EXPECT_EQ(std::abs(record.bmHeight), 98);
+    }
+}
+
+// A box with nothing inside its border has no client size to keep.
+TEST_F(PictureBoxTest, BorderChangeOfABoxWithNoClientAreaKeepsTheOuterSize) {
+    Box().SetWidth(30);
+    ASSERT_EQ(Box().ClientWidthPixels(), 0);
     Box().SetBorderStyle(0);
-    EXPECT_EQ(Box().ClientWidthPixels(), 200);
-    Box().SetBorderStyle(1);
-    EXPECT_FLOAT_EQ(Box().Width(), 3000);
-    EXPECT_EQ(Box().ClientWidthPixels(), 198);
+    EXPECT_FLOAT_EQ(Box().Width(), 30);
+    EXPECT_EQ(Box().ClientWidthPixels(), 2);
 }
 
 // ---- refused sizes ----
@@ -136,6 +161,7 @@ TEST_F(PictureBoxTest, SurfaceTooLargeRaises7AndKeepsTheBox) {
 
 TEST_F(PictureBoxTest, ResizeKeepsTopLeftContentAndFillsWithBackColor) {
     Box().SetBorderStyle(0);
+    Box().SetHeight(1500);  // 100 px, all of it client
     Box().SetPicture(testsupport::MakePicture(200, 100, Pattern));
     Box().SetWidth(1500);  // 100 px: cut
     EXPECT_EQ(SurfacePixel(Box(), 99, 50), Pattern(99, 50));

@@ -67,7 +67,7 @@ TEST_F(BorderTest, TheSettingSurvivesClearAndTheNextGrab) {
     testsupport::ChooseMenu(form->mnuBorder);
     EXPECT_FALSE(form->mnuBorder.Checked());
     EXPECT_EQ(form->pic1.BorderStyle(), 0);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width) << "the toggle does not resize the box";
+    EXPECT_FLOAT_EQ(form->pic1.Width(), width - 2 * kTwipsPerPixel) << "the box loses its border, not its picture";
     EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
 
     testsupport::Click(form->Image4);
@@ -83,6 +83,35 @@ TEST_F(BorderTest, TogglingTwiceIsBackToCheckedWithABorder) {
     testsupport::ChooseMenu(form->mnuBorder);
     EXPECT_TRUE(form->mnuBorder.Checked());
     EXPECT_EQ(form->pic1.BorderStyle(), 1);
+}
+
+// The toggle changes the frame around the picture, never the picture: what
+// the view holds (and so what is saved or printed) is the grab pixel for
+// pixel after any number of toggles, and a flip after a toggle is exact.
+TEST_F(BorderTest, TogglingKeepsThePictureAndAFlipAfterwardsIsExact) {
+    const Pixels grab = MakePixels(90, 70, PatternColour);
+    LoadGrab(grab);
+    const float width = form->pic1.Width(), height = form->pic1.Height();
+    for (int toggles = 1; toggles <= 3; ++toggles) {
+        testsupport::ChooseMenu(form->mnuBorder);
+        const float change = form->mnuBorder.Checked() ? 0 : -2 * kTwipsPerPixel;
+        EXPECT_FLOAT_EQ(form->pic1.Width(), width + change) << toggles << " toggles";
+        EXPECT_FLOAT_EQ(form->pic1.Height(), height + change) << toggles << " toggles";
+        EXPECT_EQ(form->pic1.ClientWidthPixels(), 90) << toggles << " toggles";
+        EXPECT_EQ(ReadPicture(form->pic1.Image()), grab) << toggles << " toggles: the surface is the grab";
+    }
+    ASSERT_FALSE(form->mnuBorder.Checked());
+
+    testsupport::ChooseMenu(form->mnuFlipHorizontal);
+    const Pixels mirrored = MakePixels(90, 70, [&](int32_t x, int32_t y) { return grab.At(89 - x, y); });
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), mirrored);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), mirrored);
+
+    testsupport::ChooseMenu(form->mnuBorder);
+    testsupport::ChooseMenu(form->mnuFlipVertical);
+    const Pixels halfTurned = MakePixels(90, 70, [&](int32_t x, int32_t y) { return grab.At(89 - x, 69 - y); });
+    EXPECT_EQ(ReadPicture(form->pic1.Picture()), halfTurned);
+    EXPECT_EQ(ReadPicture(form->pSize.Picture()), halfTurned);
 }
 
 class DragTest : public ViewTest, public ::testing::WithParamInterface<int> {};

@@ -1,7 +1,8 @@
 #pragma once
 // An error raised by the runtime or by the program: a number, a source and a
 // description, as the runtime's error object carries them. Handlers that trap
-// failures catch this type; nothing else is thrown across the Parts.
+// failures catch this type; nothing else is thrown between the program's
+// subsystems.
 
 #include <cstdint>
 #include <stdexcept>

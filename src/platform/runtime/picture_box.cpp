@@ -371,13 +371,26 @@ void PictureBox::SetBorderStyle(int16_t style) {
     if (style != 0 && style != 1) throw platform::RuntimeError::InvalidPropertyValue();
     Impl& box = Box();
     if (style == box.borderStyle) return;
+    // The client area, and so the picture, stays as it is; the outer size
+    // grows or shrinks by the border. A docked box keeps its container's
+    // width, and a box with no client area keeps its outer size, since there
+    // is nothing inside to keep.
+    const bool keepClient = box.align == 0 && box.HasClientArea();
     const int16_t previous = box.borderStyle;
     box.borderStyle = style;
-    try {
-        box.ReplaceSurface(box.ClientFor(detail::PixelsX(box.width)), box.ClientFor(detail::PixelsY(box.height)), true);
-    } catch (...) {
-        box.borderStyle = previous;
-        throw;
+    if (keepClient) {
+        const int change = 2 * (style == 1 ? BorderThicknessPixels : -BorderThicknessPixels);
+        box.width = static_cast<float>(box.width + change * detail::TwipsPerPixelX());
+        box.height = static_cast<float>(box.height + change * detail::TwipsPerPixelY());
+        box.PlaceWidget();
+    } else {
+        try {
+            box.ReplaceSurface(box.ClientFor(detail::PixelsX(box.width)), box.ClientFor(detail::PixelsY(box.height)),
+                               true);
+        } catch (...) {
+            box.borderStyle = previous;
+            throw;
+        }
     }
     box.Repaint();
 }

@@ -3,7 +3,9 @@
 //
 // - Width/Height are the outer size in twips, border included. BorderStyle 1
 //   is a single border of BorderThicknessPixels on each side; the client area
-//   is the outer size in pixels less the border (never below 0).
+//   is the outer size in pixels less the border (never below 0). Changing
+//   BorderStyle keeps the client size (and the picture) and moves the outer
+//   size by the border, except on a docked box or one with no client area.
 // - The surface is a gdi bitmap (Bgrx32) of exactly the client size in pixels,
 //   selected into the box's memory device context, hDC(). It is kept whether
 //   AutoRedraw is on or off, and the box repaints itself from it.
@@ -40,7 +42,7 @@ public:
     static constexpr int BorderThicknessPixels = 1;
 
     int16_t BorderStyle() const;
-    void SetBorderStyle(int16_t style);  // 0 none, 1 single; keeps the outer size
+    void SetBorderStyle(int16_t style);  // 0 none, 1 single; keeps the client size
 
     int16_t ScaleMode() const;
     void SetScaleMode(int16_t mode);     // 1, 3 or 8; others raise 380
