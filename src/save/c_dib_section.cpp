@@ -77,12 +77,14 @@ void cDIBSection::CreateFromPicture(ole::IPictureDisp* picThis) {
     gdi::GetObjectA(picture, sizeof description, &description);
     if (!Create(description.bmWidth, description.bmHeight)) return;
 
+    // A section whose pixels could not be filled would be saved as a black
+    // picture: it is given up instead, and shows no pixels.
     DesktopDC desktop;
-    if (!desktop.Get()) return;
+    if (!desktop.Get()) return ClearUp();
     MemoryDCWithBitmap source(desktop.Get());
     desktop.Release();
-    if (!source.Get() || !source.Select(picture)) return;
-    LoadPictureBlt(source.Get(), 0, 0, -1, -1, gdi::SRCCOPY);
+    if (!source.Get() || !source.Select(picture)) return ClearUp();
+    if (!LoadPictureBlt(source.Get(), 0, 0, -1, -1, gdi::SRCCOPY)) ClearUp();
 }
 
 bool cDIBSection::Create(int32_t lWidth, int32_t lHeight) {
@@ -115,11 +117,11 @@ int32_t cDIBSection::BytesPerScanLine() const {
     return platform::CheckedAdd(platform::CheckedMultiply(header_.biWidth, 3), 3) & ~3;
 }
 
-void cDIBSection::LoadPictureBlt(gdi::HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth,
+bool cDIBSection::LoadPictureBlt(gdi::HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth,
                                  int32_t lSrcHeight, uint32_t eRop) {
     if (lSrcWidth < 0) lSrcWidth = header_.biWidth;
     if (lSrcHeight < 0) lSrcHeight = header_.biHeight;
-    gdi::BitBlt(memoryDC_, 0, 0, lSrcWidth, lSrcHeight, lhDC, lSrcLeft, lSrcTop, eRop);
+    return gdi::BitBlt(memoryDC_, 0, 0, lSrcWidth, lSrcHeight, lhDC, lSrcLeft, lSrcTop, eRop);
 }
 
 void cDIBSection::ClearUp() {

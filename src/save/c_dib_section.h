@@ -18,16 +18,16 @@ public:
 
     // Writes the header for the size and makes the section on lhDC.
     bool CreateDIB(gdi::HDC lhDC, int32_t lWidth, int32_t lHeight, gdi::HBITMAP& hDib);
-    // The whole picture, converted to 24 bits. Reports nothing: a failure shows
-    // as a bits pointer of 0, or as a section never filled.
+    // The whole picture, converted to 24 bits. Reports nothing: a failure,
+    // in making the section or in filling it, shows as a bits pointer of 0.
     void CreateFromPicture(const ole::PictureRef& picThis);
     void CreateFromPicture(ole::IPictureDisp* picThis);
     bool Create(int32_t lWidth, int32_t lHeight);
     int32_t BytesPerScanLine() const;
     int32_t Width() const { return header_.biWidth; }
     int32_t Height() const { return header_.biHeight; }
-    // A negative width or height stands for the section's own.
-    void LoadPictureBlt(gdi::HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth, int32_t lSrcHeight,
+    // A negative width or height stands for the section's own. False when the copy failed.
+    bool LoadPictureBlt(gdi::HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth, int32_t lSrcHeight,
                         uint32_t eRop);
     uint8_t* DIBSectionBitsPtr() const { return bits_; }
     void ClearUp();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -19,8 +20,17 @@ const std::string kSaveFilter = "BMP Files (*.BMP)|*.BMP|JPEG Files (*.JPG)|*.JP
 const std::string kDefaultExtension = "JPG";
 constexpr int32_t kJpegQuality = 90;
 
-void ShowFailedToSave(const std::string& sFile) {
-    runtime::MsgBox("Failed to save the picture to the file: '" + sFile + "'", runtime::MsgExclamation);
+// The sentence, then why on a line of its own when the system said.
+void ShowFailedToSave(const std::string& sFile, const std::string& cause) {
+    std::string text = "Failed to save the picture to the file: '" + sFile + "'";
+    if (!cause.empty()) text += "\n" + cause;
+    runtime::MsgBox(text, runtime::MsgExclamation);
+}
+
+std::string CauseOf(const std::exception& error) {
+    if (const auto* raised = dynamic_cast<const platform::RuntimeError*>(&error)) return raised->Cause();
+    if (dynamic_cast<const std::bad_alloc*>(&error)) return "There is not enough memory.";
+    return {};
 }
 
 // No grab yet, or cleared: there is nothing a file could hold.
@@ -38,14 +48,15 @@ std::string FormatKey(const std::string& sFile) {
 void SaveAsBmp(runtime::PictureBox& pic1, const std::string& sFile) {
     try {
         runtime::SavePicture(pic1.Image(), sFile);
-    } catch (const std::exception&) {
-        ShowFailedToSave(sFile);
+    } catch (const std::exception& error) {
+        ShowFailedToSave(sFile, CauseOf(error));
     }
 }
 
 void SaveAsJpeg(runtime::PictureBox& pic1, const std::string& sFile) {
     cDIBSection cDib;  // released on every way out
     bool saved = false;
+    std::string cause;
     try {
         // A client with no pixels gives no image; the view keeps its picture then.
         ole::PictureRef shown = pic1.Image();
@@ -53,10 +64,11 @@ void SaveAsJpeg(runtime::PictureBox& pic1, const std::string& sFile) {
         pic1.SetPicture(std::move(shown));
         cDib.CreateFromPicture(pic1.Picture());
         saved = SaveJpeg(cDib, sFile, kJpegQuality);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         saved = false;
+        cause = CauseOf(error);
     }
-    if (!saved) ShowFailedToSave(sFile);
+    if (!saved) ShowFailedToSave(sFile, cause);
     cDib.ClearUp();
 }
 

@@ -1,5 +1,9 @@
 #include "save/save_jpeg.h"
 
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include "ijl/ijl.h"
 #include "kernel/file_error.h"
 #include "kernel/kernel.h"
@@ -12,9 +16,10 @@ namespace {
 
 constexpr int32_t kJpegLibraryError = 26001;
 
-[[noreturn]] void RaiseLibraryError(const char* description, ijl::IJLERR code) {
+[[noreturn]] void RaiseLibraryError(const char* description, ijl::IJLERR code, std::string cause = {}) {
     throw platform::RuntimeError(kJpegLibraryError, kernel::ProgramName() + ".mIntelJPEGLibrary",
-                                 description + std::to_string(code));
+                                 description + std::to_string(code))
+        .WithCause(std::move(cause));
 }
 
 // ijlFree on every way out once ijlInit has succeeded.
@@ -29,33 +34,17 @@ private:
     ijl::JPEG_CORE_PROPERTIES& record_;
 };
 
-// What is remembered of the file being replaced.
-struct ExistingFile {
-    bool existed = false;
-    kernel::WIN32_FIND_DATAA found;
-};
-
 // The old file stays where it is until the new one is complete; one that
 // could not be deleted is refused now, as its deletion would be.
-ExistingFile LookUp(const std::string& path) {
-    ExistingFile existing;
-    kernel::FindHandle search = kernel::FindFirstFileA(path, &existing.found);
-    if (!search) return existing;
-    existing.existed = true;
+void LookUp(const std::string& path) {
+    kernel::WIN32_FIND_DATAA found;
+    kernel::FindHandle search = kernel::FindFirstFileA(path, &found);
+    if (!search) return;
     kernel::FindClose(search);
-    if (existing.found.dwFileAttributes & kernel::FILE_ATTRIBUTE_READONLY)
-        throw platform::RuntimeError::PermissionDenied();
-    if (existing.found.dwFileAttributes & kernel::FILE_ATTRIBUTE_DIRECTORY)
-        throw platform::RuntimeError::PathFileAccessError();
-    return existing;
-}
-
-void RestoreAttributesAndTimes(const std::string& path, const kernel::WIN32_FIND_DATAA& old) {
-    kernel::HFILE file = kernel::_lopen(path, kernel::OF_WRITE | kernel::OF_SHARE_DENY_WRITE);
-    if (!file) return;  // nothing restored; the save still counts as done
-    kernel::SetFileTime(file, &old.ftCreationTime, &old.ftLastAccessTime, &old.ftLastWriteTime);
-    kernel::_lclose(file);
-    kernel::SetFileAttributesA(path, old);
+    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_READONLY)
+        throw platform::RuntimeError::PermissionDenied().WithCause("The file is read-only.");
+    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_DIRECTORY)
+        throw platform::RuntimeError::PathFileAccessError().WithCause("That is a folder.");
 }
 
 }  // namespace
@@ -66,30 +55,35 @@ bool SaveJpeg(cDIBSection& cDib, std::string sFile, int32_t lQuality) {
     if (initialised != ijl::IJL_OK) RaiseLibraryError("Failed to initialise the IJL library: ", initialised);
     const LibraryRecordGuard freeRecord(record);
 
-    const ExistingFile existing = LookUp(sFile);
+    LookUp(sFile);
 
-    if (!cDib.DIBSectionBitsPtr()) RaiseLibraryError("Failed to save to JPG ", ijl::IJL_INVALID_ARGUMENT);
+    if (!cDib.DIBSectionBitsPtr())
+        RaiseLibraryError("Failed to save to JPG ", ijl::IJL_INVALID_ARGUMENT, "The picture's pixels could not be read.");
 
     // Written beside the old file, and put in its place only when complete.
     kernel::ReplacementFile replacement(sFile);
     if (!replacement.Create()) throw kernel::FileError(replacement.Error());
-    const std::string& jpgFile = replacement.TemporaryPath();
 
     record.DIBBytes = cDib.DIBSectionBitsPtr();
     record.DIBWidth = cDib.Width();
     record.DIBHeight = platform::CheckedMultiply(cDib.Height(), -1);  // negative: rows bottom-up
     record.DIBPadBytes = cDib.BytesPerScanLine() - platform::CheckedMultiply(cDib.Width(), 3);
-    record.JPGFile = jpgFile.c_str();
+    record.JPGFile = sFile.c_str();
+    record.JPGOutput = [&replacement](const uint8_t* bytes, std::size_t size) {
+        return replacement.Write(bytes, size);
+    };
     record.JPGWidth = cDib.Width();
     record.JPGHeight = cDib.Height();
     record.jquality = lQuality;
 
     const ijl::IJLERR written = ijl::ijlWrite(&record, ijl::IJL_JFILE_WRITEWHOLEIMAGE);
+    if (written == ijl::IJL_FILE_WRITE_ERROR && replacement.Error() != 0)
+        throw kernel::FileError(replacement.Error());
     if (written != ijl::IJL_OK) RaiseLibraryError("Failed to save to JPG ", written);
 
-    // Given the old file's attributes and times before it takes the old one's
-    // place, so the name never shows a file without them.
-    if (existing.existed) RestoreAttributesAndTimes(jpgFile, existing.found);
+    // The old file's attributes and times go to the new one before it takes
+    // the old one's place, so the name never shows a file without them.
+    replacement.KeepTimes();
     if (!replacement.Commit()) throw kernel::FileError(replacement.Error());
     return true;
 }

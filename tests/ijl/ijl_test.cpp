@@ -3,7 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -206,6 +210,67 @@ INSTANTIATE_TEST_SUITE_P(Bands, LargeImage,
                                     (info.param.bottomUp ? "_bottom_up" : "_top_down");
                          });
 
+// libjpeg-turbo takes some of its choices from the environment; whatever
+// they are, a large image (encoded in bands) is a file djpeg reads without a
+// warning, with the very pixels of one plain pass.
+class EncoderEnvironment : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
+protected:
+    void SetUp() override { setenv(GetParam().first, GetParam().second, 1); }
+    void TearDown() override { unsetenv(GetParam().first); }
+};
+
+TEST_P(EncoderEnvironment, ALargeImageIsStillOneValidJpeg) {
+    ScratchFolder folder;
+    constexpr int32_t kWidth = 1280, kHeight = 1024;
+    DibPixels pixels(kWidth, kHeight);
+    for (std::size_t i = 0; i < pixels.bytes.size(); ++i)
+        if ((i / 3) % 5 == 2) pixels.bytes[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+
+    JPEG_CORE_PROPERTIES record{};
+    ASSERT_EQ(ijlInit(&record), IJL_OK);
+    const std::string path = folder / "large.jpg";
+    record.DIBBytes = pixels.bytes.data();
+    record.DIBWidth = record.JPGWidth = kWidth;
+    record.DIBHeight = -kHeight;
+    record.JPGHeight = kHeight;
+    record.DIBPadBytes = pixels.pitch - 3 * kWidth;
+    record.JPGFile = path.c_str();
+    record.jquality = 90;
+    ASSERT_EQ(ijlWrite(&record, IJL_JFILE_WRITEWHOLEIMAGE), IJL_OK);
+    ijlFree(&record);
+    const auto ours = DecodeWithDjpeg(path);
+    ASSERT_FALSE(ours.Empty()) << "djpeg finds fault with the file (or warns)";
+
+    // The reference, in one pass with the environment left as it is.
+    unsetenv(GetParam().first);
+    tjhandle reference = tjInitCompress();
+    unsigned char* referenceBytes = nullptr;
+    unsigned long referenceSize = 0;
+    ASSERT_EQ(tjCompress2(reference, pixels.bytes.data(), kWidth, pixels.pitch, kHeight, TJPF_BGR, &referenceBytes,
+                          &referenceSize, TJSAMP_444, 90, TJFLAG_BOTTOMUP),
+              0);
+    tarnvel::testing::WriteFile(folder / "reference.jpg",
+                                std::string(reinterpret_cast<char*>(referenceBytes), referenceSize));
+    tjFree(referenceBytes);
+    tjDestroy(reference);
+    const auto expected = DecodeWithDjpeg(folder / "reference.jpg");
+    ASSERT_EQ(ours.width, expected.width);
+    ASSERT_EQ(ours.height, expected.height);
+    EXPECT_TRUE(ours.rgb == expected.rgb) << "the file decodes to other pixels than one plain pass";
+    EXPECT_EQ(DecodeWithImageMagick(path).rgb, ours.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, EncoderEnvironment,
+                         ::testing::Values(std::pair{"TJ_OPTIMIZE", "1"}, std::pair{"TJ_RESTART", "1"},
+                                           std::pair{"TJ_RESTART", "3B"}, std::pair{"TJ_RESTART", "2"},
+                                           std::pair{"TJ_PROGRESSIVE", "1"}, std::pair{"TJ_ARITHMETIC", "1"}),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.first) + "_" + info.param.second;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
 TEST_F(LibraryRecord, TheQualityScalesTheStandardTables) {
     // The luminance table's first entry is 16 scaled by the quality.
     ScratchFolder folder;
@@ -300,10 +365,11 @@ TEST(IjlWrite, AWriteThatFailsMidwayLeavesNoPartialFile) {
     EXPECT_EQ(WriteUnderSizeLimit(folder / "new.jpg", 512), IJL_FILE_WRITE_ERROR);
     EXPECT_TRUE(folder.Names().empty());  // the file it made is gone again
 
-    // A file that was there (a caller's temporary file) is left empty, not half full.
-    tarnvel::testing::WriteFile(folder / "given.jpg", "");
+    // A file that was there stays as it was, with nothing beside it.
+    tarnvel::testing::WriteFile(folder / "given.jpg", "the old picture");
     EXPECT_EQ(WriteUnderSizeLimit(folder / "given.jpg", 512), IJL_FILE_WRITE_ERROR);
-    EXPECT_EQ(ReadFile(folder / "given.jpg"), "");
+    EXPECT_EQ(ReadFile(folder / "given.jpg"), "the old picture");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"given.jpg"});
 
     EXPECT_EQ(WriteUnderSizeLimit(folder / "roomy.jpg", RLIM_INFINITY), IJL_OK);
     EXPECT_FALSE(DecodeWithDjpeg(folder / "roomy.jpg").Empty());

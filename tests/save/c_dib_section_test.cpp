@@ -1,6 +1,10 @@
 // The DIB section: its layout, its handles and its sizes.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "display/display.h"
 #include "display/test_desktop.h"
 #include "numbers/runtime_error.h"
 #include "save/c_dib_section.h"
@@ -142,6 +146,36 @@ TEST_F(DibSection, ASectionThatCannotBeMadeLeavesItEmptyWithTheRequestedSize) {
     EXPECT_EQ(dib.DIBSectionBitsPtr(), nullptr);
     EXPECT_EQ(dib.Width(), -8);
     EXPECT_EQ(dib.Height(), 6);
+}
+
+// A desktop that hands out no device context, as when the display is gone.
+class DesktopWithoutSurfaces final : public display::DisplayBackend {
+public:
+    std::string Name() const override { return "no surfaces"; }
+    display::HWND DesktopWindow() override { return display::HWND{1}; }
+    std::shared_ptr<gdi::DisplaySurface> Surface(display::HWND, bool) override { return nullptr; }
+    display::HWND ForegroundWindow() override { return display::HWND{1}; }
+    bool WindowRect(display::HWND, display::RECT&) override { return false; }
+    bool SetWindowPos(display::HWND, display::HWND, int32_t, int32_t, int32_t, int32_t, uint32_t) override {
+        return false;
+    }
+    int32_t GetWindowLong(display::HWND, int) override { return 0; }
+    int32_t SetWindowLong(display::HWND, int, int32_t) override { return 0; }
+    bool SetLayeredWindowAttributes(display::HWND, gdi::COLORREF, uint8_t, uint32_t) override { return false; }
+};
+
+// A section that could not be filled would be saved as a black picture: it
+// shows no pixels instead, so the save fails and says so.
+TEST_F(DibSection, ASectionThatCannotBeFilledShowsNoPixels) {
+    const ole::PictureRef picture = MakePicture(gdi::PixelFormat::Bgrx32, 8, 6, [](int32_t, int32_t) { return Rgb{255, 255, 255}; });
+    std::unique_ptr<display::DisplayBackend> previous =
+        display::SetDisplayBackend(std::make_unique<DesktopWithoutSurfaces>());
+    {
+        cDIBSection dib;
+        dib.CreateFromPicture(picture);
+        EXPECT_EQ(dib.DIBSectionBitsPtr(), nullptr);
+    }
+    display::SetDisplayBackend(std::move(previous));
 }
 
 TEST_F(DibSection, NoPictureGivesNoPixels) {

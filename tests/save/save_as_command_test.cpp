@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,7 +256,7 @@ TEST_P(SaveImageAsFailure, OntoAReadOnlyFile) {
     Save();
     testsupport::ProcessEvents();
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].text, "Failed to save the picture to the file: '" + path + "'");
+    EXPECT_EQ(failures[0].text, "Failed to save the picture to the file: '" + path + "'\nThe file is read-only.");
     EXPECT_EQ(failures[0].caption, runtime::App().Title());
     EXPECT_EQ(failures[0].icon, runtime::MsgExclamation);
     EXPECT_EQ(saveastest::FileBytes(path), "the old file");
@@ -272,9 +273,64 @@ TEST_P(SaveImageAsFailure, IntoAFolderThatIsGone) {
     testsupport::MessageBoxAnswerer messages;
     Save();
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0].text, "Failed to save the picture to the file: '" + path + "'");
+    EXPECT_EQ(messages.Messages()[0].text,
+              "Failed to save the picture to the file: '" + path + "'\nThe folder does not exist.");
     EXPECT_EQ(messages.Messages()[0].icon, runtime::MsgExclamation);
     EXPECT_TRUE(FilesInFolder().empty());
+}
+
+// What the system says goes on a second line; a FIFO is never replaced.
+TEST_P(SaveImageAsFailure, GivesTheCauseOnASecondLine) {
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+    const std::string name = GetParam().name;
+    const std::string extension = name.substr(name.size() - 4);
+    struct Case {
+        std::string path;
+        std::string cause;
+    } cases[] = {
+        {Path("pipe" + extension), "That is not a regular file."},
+        {Path("shot.bmp.d/" + name), "The folder does not exist."},
+    };
+    ASSERT_EQ(::symlink("pipe", Path("pipe" + extension).c_str()), 0);
+    for (const Case& c : cases) {
+        const comdlg::ScopedSaveDialogStandIn answer(
+            [&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+                return std::optional<comdlg::SaveDialogChoice>({c.path, 1});
+            });
+        testsupport::MessageBoxAnswerer messages;
+        Save();
+        ASSERT_EQ(messages.Messages().size(), 1u) << c.path;
+        EXPECT_EQ(messages.Messages()[0].text, "Failed to save the picture to the file: '" + c.path + "'\n" + c.cause);
+        EXPECT_EQ(messages.Messages()[0].icon, runtime::MsgExclamation);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(Path("pipe").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO is left as it was";
+    EXPECT_EQ(FilesInFolder().size(), 2u) << "the FIFO and the link to it, nothing more";
+}
+
+// A link stays a link; the file it leads to gets the picture.
+TEST_P(SaveImageAsFailure, SavingOntoALinkWritesThroughToItsTarget) {
+    const std::string name = GetParam().name;
+    ASSERT_EQ(::mkdir(Path("real").c_str(), 0755), 0);
+    std::ofstream(Path("real/" + name)) << "the old file";
+    ASSERT_EQ(::symlink(("real/" + name).c_str(), Path(name).c_str()), 0);
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+        return std::optional<comdlg::SaveDialogChoice>({Path(name), 1});
+    });
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    EXPECT_TRUE(messages.Messages().empty());
+    struct stat status {};
+    ASSERT_EQ(::lstat(Path(name).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link is still a link";
+    const auto decoded = Decoded(Decoder::ImageMagick, Path("real/" + name));
+    ASSERT_TRUE(decoded) << "the link's target holds no picture";
+    EXPECT_EQ(decoded->width, 64);
+    EXPECT_EQ(decoded->height, 48);
+    std::vector<std::string> names = FilesInFolder();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"real", name}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, SaveImageAsFailure, testing::Values(FailingSave{"shot.jpg"}, FailingSave{"shot.bmp"}),

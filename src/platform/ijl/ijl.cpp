@@ -14,7 +14,8 @@ constexpr int64_t kLargestJpegSide = 65535;  // the frame header's 16-bit fields
 
 // The pitch and size of the source rows, or an error when they make no sense.
 IJLERR CheckSource(const JPEG_CORE_PROPERTIES& record, detail::EncodeRequest& request) {
-    if (!record.DIBBytes || !record.JPGFile || record.JPGFile[0] == '\0') return IJL_INVALID_ARGUMENT;
+    const bool named = record.JPGFile && record.JPGFile[0] != '\0';
+    if (!record.DIBBytes || (!named && !record.JPGOutput)) return IJL_INVALID_ARGUMENT;
     if (record.DIBWidth <= 0 || record.DIBHeight == 0 || record.DIBPadBytes < 0) return IJL_INVALID_ARGUMENT;
     if (record.jquality < 1 || record.jquality > 100) return IJL_INVALID_ARGUMENT;
     const int64_t height = std::llabs(static_cast<int64_t>(record.DIBHeight));
@@ -62,6 +63,7 @@ IJLERR ijlWrite(JPEG_CORE_PROPERTIES* record, IJLIOTYPE mode) {
     // Encoded in memory first: an image the encoder refuses never touches the file.
     detail::EncodedJpeg jpeg;
     if (const IJLERR encoded = detail::Encode(record->encoder, request, jpeg); encoded != IJL_OK) return encoded;
+    if (record->JPGOutput) return record->JPGOutput(jpeg.Data(), jpeg.size) ? IJL_OK : IJL_FILE_WRITE_ERROR;
     return detail::WriteWholeFile(record->JPGFile, jpeg.Data(), jpeg.size);
 }
 

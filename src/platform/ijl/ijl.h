@@ -3,7 +3,9 @@
 // image from DIB pixels to a file, free the record. Our own record, holding
 // only what the writer needs; the encoder itself is hidden behind it.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace ijl {
 
@@ -46,7 +48,10 @@ struct JPEG_CORE_PROPERTIES {
     IJL_COLOR DIBColor = IJL_COLOR(0);
 
     // The output: a file path, NUL-terminated, and the image size written.
+    // A caller that has made the file itself sets JPGOutput instead: the
+    // finished JPEG is handed to it whole (false: it could not be written).
     const char* JPGFile = nullptr;
+    std::function<bool(const uint8_t* bytes, std::size_t size)> JPGOutput;
     int32_t JPGWidth = 0;
     int32_t JPGHeight = 0;
     int32_t JPGChannels = 0;

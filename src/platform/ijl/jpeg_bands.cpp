@@ -48,6 +48,33 @@ bool FindLayout(const uint8_t* bytes, std::size_t size, Layout& layout) {
 
 void Append(std::vector<uint8_t>& out, const uint8_t* from, const uint8_t* to) { out.insert(out.end(), from, to); }
 
+// The library may be told by its environment to optimise each band's Huffman
+// tables, or to add restart markers of its own: then the bands cannot share
+// one header. Joinable bands have the first band's headers byte for byte
+// (but for the frame's height) and no marker inside their data.
+bool SharesTheFirstBandsHeaders(const uint8_t* first, const Layout& head, const uint8_t* band, const Layout& layout) {
+    if (layout.dataStart != head.dataStart || layout.frameHeader != head.frameHeader) return false;
+    for (std::size_t i = 0; i < head.dataStart; ++i) {
+        const bool heightField = i == head.frameHeader + 5 || i == head.frameHeader + 6;
+        if (!heightField && band[i] != first[i]) return false;
+    }
+    return true;
+}
+
+bool HasNoMarkersInsideItsData(const uint8_t* bytes, const Layout& layout) {
+    for (std::size_t i = layout.dataStart; i + 1 < layout.dataEnd; ++i)
+        if (bytes[i] == kMarker && bytes[i + 1] != 0x00) return false;
+    return true;
+}
+
+bool HasNoRestartInterval(const uint8_t* bytes, const Layout& layout) {
+    for (std::size_t i = 2; i < layout.scanHeader;) {
+        if (bytes[i + 1] == kRestartInterval) return false;
+        i += 2 + ((std::size_t(bytes[i + 2]) << 8) | bytes[i + 3]);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<EncodedBand> PlanBands(int32_t width, int32_t height, int32_t mcuSide, unsigned bandCount) {
@@ -78,6 +105,11 @@ bool JoinBands(const std::vector<EncodedBand>& bands, int32_t width, int32_t hei
     }
     const uint8_t* first = bands[0].bytes.get();
     const Layout& head = layouts[0];
+    if (!HasNoRestartInterval(first, head)) return false;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        if (!SharesTheFirstBandsHeaders(first, head, bands[i].bytes.get(), layouts[i])) return false;
+        if (!HasNoMarkersInsideItsData(bands[i].bytes.get(), layouts[i])) return false;
+    }
     out.clear();
     out.reserve(head.dataStart + 6 + total + 2);
 

@@ -24,7 +24,8 @@ struct EncodedBand {
 // (16 bits, in MCUs) cannot hold one MCU row of this width.
 std::vector<EncodedBand> PlanBands(int32_t width, int32_t height, int32_t mcuSide, unsigned bandCount);
 
-// The joined JPEG; false when a band is not the JPEG it should be.
+// The joined JPEG; false when a band is not the JPEG it should be, or the
+// bands do not share one set of headers (the caller then encodes in one pass).
 bool JoinBands(const std::vector<EncodedBand>& bands, int32_t width, int32_t height, int32_t mcuSide,
                std::vector<uint8_t>& out);
 

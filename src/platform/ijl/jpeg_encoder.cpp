@@ -96,9 +96,14 @@ IJLERR Encode(void* encoder, const EncodeRequest& request, EncodedJpeg& out) {
                               std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
         if (bands.size() <= 1) return EncodeRows(encoder, request, 0, request.height, out.whole, out.size);
         if (const IJLERR encoded = EncodeBands(encoder, request, bands); encoded != IJL_OK) return encoded;
-        if (!JoinBands(bands, request.width, request.height, mcuSide, out.assembled)) return IJL_ENCODE_ERROR;
-        out.size = out.assembled.size();
-        return IJL_OK;
+        if (JoinBands(bands, request.width, request.height, mcuSide, out.assembled)) {
+            out.size = out.assembled.size();
+            return IJL_OK;
+        }
+        // Bands the environment made unlike each other: one pass is always a valid file.
+        bands.clear();
+        out.assembled.clear();
+        return EncodeRows(encoder, request, 0, request.height, out.whole, out.size);
     } catch (const std::bad_alloc&) {
         return IJL_MEMORY_ERROR;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Writes a finished JPEG to its file and flushes it to disk, or leaves no
-// partial output behind.
+// Puts a finished JPEG in the place of the named file, whole, or leaves the
+// old file (or no file) as it was.
 
 #include <cstddef>
 #include <cstdint>

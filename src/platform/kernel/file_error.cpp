@@ -2,9 +2,13 @@
 
 #include <cerrno>
 
+#include "kernel/replacement_file.h"
+
 namespace kernel {
 
-platform::RuntimeError FileError(int systemError) {
+namespace {
+
+platform::RuntimeError NumberedError(int systemError) {
     switch (systemError) {
         case EACCES:
         case EPERM:
@@ -23,6 +27,12 @@ platform::RuntimeError FileError(int systemError) {
         default:
             return platform::RuntimeError::PathFileAccessError();
     }
+}
+
+}  // namespace
+
+platform::RuntimeError FileError(int systemError) {
+    return NumberedError(systemError).WithCause(PlainFileCause(systemError));
 }
 
 }  // namespace kernel

@@ -1,5 +1,6 @@
 #pragma once
-// The runtime's error for a failed file operation, from the system's error number.
+// The runtime's error for a failed file operation, from the system's error
+// number, with its cause in plain words.
 
 #include "numbers/runtime_error.h"
 

@@ -1,13 +1,29 @@
 #pragma once
-// A new file written beside its target and put in its place in one rename,
-// so the target is either the old file untouched or the new one complete.
+// A new file put in the place of its target in one rename, so the target is
+// either the old file untouched or the new one complete. Every file the
+// program writes goes through here.
 //
-// The temporary file is created exclusively under an unpredictable name in the
-// target's folder, with the mode a new file gets (0666 less the umask). It is
-// removed again on every path that does not end in Commit.
+// - The target is followed through symbolic links: the link stays a link and
+//   the file it leads to is replaced; the new file is made beside that file.
+//   Anything there that is not a regular file (a folder, a FIFO, a device) is
+//   refused before anything is written.
+// - The new file is made once, unnamed where the file system allows
+//   (O_TMPFILE, linked in only when complete, so a killed program leaves
+//   nothing), else exclusively under an unpredictable name (O_EXCL,
+//   O_NOFOLLOW). All that follows goes through that one descriptor: the old
+//   file's permission bits, owner and group (where the system lets us) and,
+//   when asked, its times; then fsync, then rename.
+// - When the folder takes no new file but the old file may be written, the
+//   whole new content is gathered in memory and then written over the old
+//   file in place.
+// - A file-size limit makes a write fail with EFBIG instead of ending the
+//   program (SIGXFSZ is ignored from the first use on).
+// - Whatever does not end in Commit leaves no temporary file behind.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kernel {
 
@@ -18,30 +34,66 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile();
 
-    // Creates the empty temporary file; false (and Error) when it cannot be made.
+    // Looks at the target and makes the empty new file; false (and Error) when
+    // the target cannot be replaced or no new file can be had.
     bool Create();
-    const std::string& TemporaryPath() const { return temporaryPath_; }
     const std::string& TargetPath() const { return targetPath_; }
-    int Descriptor() const { return descriptor_; }
+    // The file that will be replaced: the target with its links followed.
+    const std::string& ResolvedPath() const { return resolvedPath_; }
+    // True when a file was there to replace.
+    bool Replacing() const { return replacing_; }
 
     // Appends all of data, in as many writes as it takes.
     bool Write(const void* data, std::size_t size);
-    // Flushes the file to disk, renames it over the target and flushes the folder.
+    // The old file's access and modification times go to the new one too.
+    void KeepTimes() { keepTimes_ = true; }
+    // Gives the new file the old one's mode, owner and times, flushes it to
+    // disk, puts it in the target's place and flushes the folder.
     bool Commit();
-    // Drops the temporary file (what the destructor does when not committed).
+    // Drops the new file (what the destructor does when not committed).
     void Discard();
 
-    // The system's error number of the last failure.
+    // The system's error number of the last failure; ENOTREGULAR for a target
+    // that is not a regular file.
     int Error() const { return error_; }
+
+    // Not a system error number: the target is there but is not a regular file.
+    static constexpr int ENOTREGULAR = 0x7E6F7472;
 
 private:
     bool Fail(int error);
+    bool Resolve();
+    bool CreateUnnamed(const std::string& folder);
+    bool CreateNamed(const std::string& folder);
+    bool OpenInPlace();
+    bool ApplyOldMetadata();
+    bool CommitUnnamed();
+    bool CommitNamed();
+    bool CommitInPlace();
+
+    enum class Kind { None, Unnamed, Named, InPlace };
 
     std::string targetPath_;
-    std::string temporaryPath_;
+    std::string resolvedPath_;
+    std::string temporaryPath_;  // named kind only
     int descriptor_ = -1;
+    Kind kind_ = Kind::None;
+    bool replacing_ = false;
+    bool keepTimes_ = false;
     bool committed_ = false;
     int error_ = 0;
+    std::vector<uint8_t> pending_;  // in-place kind: all of the new content
+
+    struct OldFile {
+        uint32_t mode = 0;
+        uint32_t owner = 0;
+        uint32_t group = 0;
+        int64_t accessSeconds = 0, accessNanoseconds = 0;
+        int64_t modifySeconds = 0, modifyNanoseconds = 0;
+    } old_;
 };
+
+// The cause of a failed file operation in plain words, one sentence.
+std::string PlainFileCause(int error);
 
 }  // namespace kernel

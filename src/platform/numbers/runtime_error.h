@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -19,6 +20,12 @@ public:
     int32_t Number() const { return number_; }
     const std::string& Source() const { return source_; }
     const std::string& Description() const { return description_; }
+    // Why it happened, in plain words for a message (empty when not known).
+    const std::string& Cause() const { return cause_; }
+    RuntimeError&& WithCause(std::string cause) && {
+        cause_ = std::move(cause);
+        return std::move(*this);
+    }
 
     // The runtime's own numbered errors.
     static RuntimeError InvalidProcedureCall() { return {5, "Tarnvel", "Invalid procedure call or argument"}; }
@@ -34,6 +41,7 @@ private:
     int32_t number_;
     std::string source_;
     std::string description_;
+    std::string cause_;
 };
 
 }  // namespace platform

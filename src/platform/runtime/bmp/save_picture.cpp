@@ -49,8 +49,10 @@ bool LookUpOldFile(const std::string& path, kernel::WIN32_FIND_DATAA& found) {
     kernel::FindHandle search = kernel::FindFirstFileA(path, &found);
     if (!search) return false;
     kernel::FindClose(search);
-    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_READONLY) throw platform::RuntimeError::PermissionDenied();
-    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_DIRECTORY) throw platform::RuntimeError::PathFileAccessError();
+    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_READONLY)
+        throw platform::RuntimeError::PermissionDenied().WithCause("The file is read-only.");
+    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_DIRECTORY)
+        throw platform::RuntimeError::PathFileAccessError().WithCause("That is a folder.");
     return true;
 }
 
@@ -80,15 +82,14 @@ void SavePicture(ole::IPictureDisp* picture, const std::string& path) {
     if (imageBytes > UINT32_MAX - kFileHeaderBytes - kInfoHeaderBytes) throw platform::RuntimeError::Overflow();
 
     kernel::WIN32_FIND_DATAA old;
-    const bool replacing = LookUpOldFile(path, old);
+    LookUpOldFile(path, old);
 
     kernel::ReplacementFile file(path);
     if (!file.Create()) throw kernel::FileError(file.Error());
     const std::vector<uint8_t> headers = Headers(pixels.width, pixels.height, static_cast<uint32_t>(imageBytes));
     if (!file.Write(headers.data(), headers.size())) throw kernel::FileError(file.Error());
     WritePixels(file, pixels);
-    // Saving over a file keeps who may read and write it.
-    if (replacing) kernel::SetFileAttributesA(file.TemporaryPath(), old);
+    // Saving over a file keeps who may read and write it (the replacement does that).
     if (!file.Commit()) throw kernel::FileError(file.Error());
 }
 
