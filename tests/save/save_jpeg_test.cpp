@@ -197,19 +197,20 @@ TEST_F(JpegWriter, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+        signal(SIGXFSZ, SIG_DFL);  // as a shell with "ulimit -f" leaves it: the writer must not die of it
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
             SaveJpeg(dib, path, 90);
             _exit(1);
         } catch (const platform::RuntimeError& error) {
-            _exit(error.Number() == 26001 && error.Description() == "Failed to save to JPG -8" ? 0 : 2);
+            _exit(error.Number() == 61 && error.Cause() == "The file would be larger than the system allows." ? 0
+                                                                                                             : 2);
         }
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal (SIGXFSZ)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it reported success; 2: another error";
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
