@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
     }
 
     runtime::Application application(argc, argv);
+    // The toolkit draws nothing on a palette display: its windows would stay empty.
+    if (runtime::Application::ScreenBitsPerPixel() < 15) {
+        std::fprintf(stderr, "tarnvel: Tarnvel needs a display of at least 15 bits per pixel\n");
+        return 1;
+    }
     auto form1 = std::make_unique<tarnvel::Form1>();
     form1->OnUnloaded = [&form1] { runtime::DisposeLater(form1); };
     form1->Load();

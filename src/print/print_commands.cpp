@@ -1,5 +1,7 @@
 #include "print/print_commands.h"
 
+#include <string>
+
 #include "print/print_failure.h"
 #include "print/print_picture_at_origin.h"
 #include "print/print_picture_to_fit_page.h"
@@ -8,16 +10,23 @@
 namespace tarnvel {
 
 void PrintNormal(runtime::PictureBox& pic1) {
-    const bool failed = FailureNotedIn([&pic1] { PrintPictureAtOrigin(runtime::Printer(), pic1.Image()); });
-    if (failed) ShowFailedPrint();
+    if (NothingToPrint(pic1)) return ShowNothingToPrint();
+    std::string cause;
+    const bool failed =
+        FailureNotedIn([&pic1] { PrintPictureAtOrigin(runtime::Printer(), pic1.Image()); }, &cause);
+    if (failed) ShowFailedPrint(cause);
 }
 
 void PrintToFit(runtime::PictureBox& pic1) {
-    const bool failed = FailureNotedIn([&pic1] {
-        PrintPictureToFitPage(runtime::Printer(), pic1.Image());
-        runtime::Printer().EndDoc();
-    });
-    if (failed) ShowFailedPrint();
+    if (NothingToPrint(pic1)) return ShowNothingToPrint();
+    std::string cause;
+    const bool failed = FailureNotedIn(
+        [&pic1] {
+            PrintPictureToFitPage(runtime::Printer(), pic1.Image());
+            runtime::Printer().EndDoc();
+        },
+        &cause);
+    if (failed) ShowFailedPrint(cause);
 }
 
 }  // namespace tarnvel

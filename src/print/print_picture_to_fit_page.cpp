@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "numbers/runtime_error.h"
-#include "print/print_failure.h"
 #include "runtime/units.h"
 
 namespace tarnvel {
@@ -52,11 +51,10 @@ void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& p
                                   prn.ScaleMode());
     }
 
-    // 6. to 8. From here a failing step is skipped without a word.
-    FailureNotedIn([&] {
-        prn.PaintPicture(pic, 0, 0, static_cast<float>(printedWidth), static_cast<float>(printedHeight));
-    });
-    FailureNotedIn([] { runtime::Printer().EndDoc(); });
+    // 6. to 8. A failure here reaches the command, which says so: a page
+    // that was not printed is not reported as printed.
+    prn.PaintPicture(pic, 0, 0, static_cast<float>(printedWidth), static_cast<float>(printedHeight));
+    runtime::Printer().EndDoc();
 }
 
 }  // namespace tarnvel

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -180,7 +181,7 @@ TEST_F(PrintEndToEnd, PrintToFitGivesExactlyOneLandscapePageForTheWideGrab) {
     EXPECT_TRUE(ink.top == 0 || ink.bottom >= render->height - 1) << ink.top << ".." << ink.bottom;
 }
 
-TEST_F(PrintEndToEnd, AnEmptyViewShowsFailedPrintAndSendsNoPage) {
+TEST_F(PrintEndToEnd, AnEmptyViewSaysThereIsNothingToPrintAndSendsNoPage) {
     const std::optional<std::string> folder = printtest::TestPdfFolder();
     if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
     Start();
@@ -189,9 +190,42 @@ TEST_F(PrintEndToEnd, AnEmptyViewShowsFailedPrintAndSendsNoPage) {
     const std::set<std::string> before = PdfsIn(*folder);
     for (const bool toFit : {false, true}) {
         ChoosePrintItem(toFit);
-        ExpectOneFailedPrintAndClose();
+        // a message of the program's own title beside the main window, not "Failed print"
+        ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 2)) << "no message for an empty view";
+        EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty());
+        Keys({"Return"});
+        ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1));
     }
     EXPECT_TRUE(NewPdfs(*folder, before, 3000).empty()) << "no blank page";
+}
+
+// A queue that rejects jobs (cupsreject): the toolkit hands the job on and
+// hears nothing back; both commands must still say "Failed print", and no
+// page comes out. lpstat is the judge of the queue and its jobs.
+TEST_F(PrintEndToEnd, AJobTheQueueRefusesIsReportedByBothCommands) {
+    const std::optional<std::string> folder = printtest::TestPdfFolder();
+    const char* queue = std::getenv("TARNVEL_TEST_PRINTER");
+    if (!folder || !queue) GTEST_SKIP() << "no test printer (the test command starts one)";
+    ASSERT_EQ(RunProgram({"cupsreject", "-r", "held for a test", queue}).status, 0);
+    struct AcceptAgain {
+        const char* queue;
+        ~AcceptAgain() { RunProgram({"cupsaccept", queue}); }
+    } acceptAgain{queue};
+    const ProgramResult refusing = RunProgram({"lpstat", "-a", queue});
+    ASSERT_NE(refusing.output.find("not accepting"), std::string::npos) << refusing.output;
+    const ProgramResult jobsBefore = RunProgram({"lpstat", "-W", "all", "-o", queue});
+
+    Start();
+    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+    GrabWholeScreen();
+    const std::set<std::string> before = PdfsIn(*folder);
+    for (const bool toFit : {false, true}) {
+        ChoosePrintItem(toFit);
+        ExpectOneFailedPrintAndClose();
+    }
+    EXPECT_TRUE(NewPdfs(*folder, before, 3000).empty()) << "no page from a refused queue";
+    EXPECT_EQ(RunProgram({"lpstat", "-W", "all", "-o", queue}).output, jobsBefore.output) << "no job was taken";
+    EXPECT_FALSE(VisibleWindows(kMainWindowName).empty()) << "the program goes on";
 }
 
 TEST_F(PrintEndToEnd, WithoutAPrintServerBothCommandsShowFailedPrintOnceAndTheProgramGoesOn) {

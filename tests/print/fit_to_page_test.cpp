@@ -189,10 +189,11 @@ TEST(FitToPageRule, APrinterWithNoPrintableHeightRaisesInsteadOfDividingByZero) 
     EXPECT_TRUE(printer.painted.empty());
 }
 
-TEST(FitToPageRule, AFailureWhilePaintingIsIgnored) {
+// A page that was not painted is not reported as printed.
+TEST(FitToPageRule, AFailureWhilePaintingReachesTheCommand) {
     PrinterOfArea printer(18000, 25000, 1);
     printer.failPainting = true;
-    EXPECT_NO_THROW(PrintPictureToFitPage(printer, PictureOfSize(20000, 10000)));
+    EXPECT_THROW(PrintPictureToFitPage(printer, PictureOfSize(20000, 10000)), platform::RuntimeError);
     EXPECT_EQ(printer.orientationsSet, std::vector<int16_t>{2});
 }
 

@@ -18,7 +18,7 @@ namespace printtest {
 namespace {
 
 constexpr char kFailedPrintText[] =
-    "An unexpected error ocurred. The printer may be out of paper or the default printer may not be available";
+    "An unexpected error occurred. The printer may be out of paper or the default printer may not be available";
 
 class ViewForm : public runtime::Form {
 public:
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PrintToFitTest,
                                            FitCase{"WiderThanThePageIsPortraitFilledAcross", 160, 200, false}),
                          [](const ::testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
-TEST_F(PrintCommandsTest, AnEmptyViewShowsFailedPrintForEitherCommandAndPrintsNothing) {
+TEST_F(PrintCommandsTest, AnEmptyViewSaysThereIsNothingToPrintForEitherCommandAndPrintsNothing) {
     // The view's empty state: no picture and a client area of nothing.
     form->pic1.SetPicture(ole::PictureRef());
     form->pic1.SetWidth(1);
@@ -181,9 +181,9 @@ TEST_F(PrintCommandsTest, AnEmptyViewShowsFailedPrintForEitherCommandAndPrintsNo
         command(form->pic1);
         EXPECT_EQ(ole::CountLivePictures(), picturesBefore);
         ASSERT_EQ(answerer.Messages().size(), 1u);
-        EXPECT_EQ(answerer.Messages()[0].text, kFailedPrintText);
-        EXPECT_EQ(answerer.Messages()[0].caption, "Failed print");
-        EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgInformation);
+        EXPECT_EQ(answerer.Messages()[0].text, "There is no picture to print yet.");
+        EXPECT_EQ(answerer.Messages()[0].caption, runtime::App().Title());
+        EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgExclamation);
     }
     EXPECT_TRUE(NothingPrinted());
 

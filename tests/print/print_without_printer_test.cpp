@@ -59,10 +59,10 @@ protected:
     void ExpectOneFailedPrint(const testsupport::MessageBoxAnswerer& answerer) {
         ASSERT_EQ(answerer.Messages().size(), 1u);
         EXPECT_EQ(answerer.Messages()[0].text,
-                  "An unexpected error ocurred. The printer may be out of paper or the default printer may not be "
-                  "available");
+                  "An unexpected error occurred. The printer may be out of paper or the default printer may not be "
+                  "available\nThere is no default printer.");
         EXPECT_EQ(answerer.Messages()[0].caption, "Failed print");
-        EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgInformation);
+        EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgExclamation);
     }
     void ExpectViewUnchanged() {
         const ole::PictureRef shown = form->pic1.Image();

@@ -34,7 +34,7 @@ constexpr double kLargePixels = 1800.0 * 1800.0;
 
 const std::string kFailedSave = "Failed to save the picture to the file: '";
 const std::string kFailedPrint =
-    "An unexpected error ocurred. The printer may be out of paper or the default printer may not be available";
+    "An unexpected error occurred. The printer may be out of paper or the default printer may not be available";
 const std::string kTooLarge = "The image cannot be made that large.";
 
 std::string FileBytes(const fs::path& path) {
@@ -461,8 +461,8 @@ void RandomSession::Print() {
     testsupport::ChooseMenu(fitted ? form_.mnuPrintToFit : form_.mnuPrintNormal);
     std::vector<std::string> texts = Texts(answerer);
     if (!ViewHasPicture()) {
-        // an empty view has nothing to print: "Failed print", and no page
-        if (texts.size() == 1 && texts[0] == kFailedPrint) texts.clear();
+        // an empty view has nothing to print: it says so, and no page
+        if (texts.size() == 1 && texts[0] == "There is no picture to print yet.") texts.clear();
     }
     NoteMessages(texts, fitted ? "print (page size)" : "print");
     if (!printerExpected_ && !fitted && ViewHasPicture() && texts.size() != 1)

@@ -56,4 +56,9 @@ void Application::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEv
 
 bool Application::IsRunning() { return running; }
 
+int Application::ScreenBitsPerPixel() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
 }  // namespace runtime

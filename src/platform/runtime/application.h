@@ -32,6 +32,8 @@ public:
     static bool IsRunning();
     // The one Application, null before it is made.
     static Application* Current();
+    // Bits per pixel of the primary screen (0 when there is none).
+    static int ScreenBitsPerPixel();
 
 private:
     struct State;

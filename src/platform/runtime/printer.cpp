@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "numbers/runtime_error.h"
 #include "runtime/app.h"
 #include "runtime/detail/qt_support.h"
 #include "runtime/units.h"
+#include "runtime/print_job/print_job_outcome.h"
 
 namespace runtime {
 
@@ -24,8 +26,10 @@ namespace {
 platform::RuntimeError InvalidPicture() { return {ErrorInvalidPicture, "Tarnvel", "Invalid picture"}; }
 platform::RuntimeError PrinterError() { return {ErrorPrinter, "Tarnvel", "Printer error"}; }
 platform::RuntimeError NoPrinterInformation() {
-    return {ErrorNoPrinterInformation, "Tarnvel",
-            "Problem getting printer information from the system. Make sure the printer is set up correctly."};
+    return platform::RuntimeError{
+        ErrorNoPrinterInformation, "Tarnvel",
+        "Problem getting printer information from the system. Make sure the printer is set up correctly."}
+        .WithCause("There is no default printer.");
 }
 
 QImage::Format ImageFormatOf(gdi::PixelFormat format) {
@@ -116,8 +120,15 @@ public:
         const bool ended = job_->end();
         job_.reset();
         const bool failed = !ended || device_->printerState() == QPrinter::Error;
+        const std::string title = device_->docName().toStdString();
         device_.reset();
+        std::unique_ptr<detail::PrintJobWatch> watch = std::move(watch_);
         if (failed) throw PrinterError();
+        // Handed on is not taken: the print system may have refused the job.
+        if (watch) {
+            if (const std::optional<std::string> cause = watch->FailureOfTheJobTitled(title))
+                throw PrinterError().WithCause(*cause);
+        }
     }
 
 private:
@@ -155,12 +166,15 @@ private:
 
     QPainter& Job() {
         if (job_) return *job_;
+        QPrinter& device = Device();
+        auto watch = std::make_unique<detail::PrintJobWatch>(device.printerName().toStdString());
         auto painter = std::make_unique<QPainter>();
-        if (!painter->begin(&Device())) {
+        if (!painter->begin(&device)) {
             device_.reset();
             throw PrinterError();
         }
         job_ = std::move(painter);
+        watch_ = std::move(watch);
         return *job_;
     }
 
@@ -218,12 +232,14 @@ private:
         if (job_) job_->end();
         job_.reset();
         device_.reset();
+        watch_.reset();
     }
 
     int16_t orientation_ = PrinterPortrait;
     int16_t scaleMode_ = ScaleTwips;
     std::unique_ptr<QPrinter> device_;
     std::unique_ptr<QPainter> job_;
+    std::unique_ptr<detail::PrintJobWatch> watch_;  // the queue as it was when the job began
 };
 
 std::unique_ptr<DefaultPrinter>& PrinterSlot() {
