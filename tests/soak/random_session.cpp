@@ -400,7 +400,7 @@ void RandomSession::SaveOntoReadOnlyFile() {
     SaveFromMenuOrToolbar();
     testsupport::ProcessEvents();
     if (!asked) problems_.push_back("no question before replacing " + path.string());
-    if (shown.size() == 1 && shown[0] == kFailedSave + path.string() + "'")
+    if (shown.size() == 1 && shown[0] == kFailedSave + path.string() + "'\nThe file is read-only.")
         ++counts_.failedSaves;
     else
         problems_.push_back("a save onto the read-only " + path.string() + " did not end in one failure message");
@@ -419,7 +419,7 @@ void RandomSession::SaveIntoMissingFolder() {
     testsupport::MessageBoxAnswerer answerer;
     SaveFromMenuOrToolbar();
     const std::vector<std::string> texts = Texts(answerer);
-    if (texts.size() == 1 && texts[0] == kFailedSave + path.string() + "'")
+    if (texts.size() == 1 && texts[0] == kFailedSave + path.string() + "'\nThe folder does not exist.")
         ++counts_.failedSaves;
     else
         problems_.push_back("a save into the missing folder " + folder.string() + " did not end in one failure message");
