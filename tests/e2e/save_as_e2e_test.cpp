@@ -62,7 +62,7 @@ protected:
         fs::create_directories(scratch.Path() / "out");
         fs::create_directories(scratch.Path() / "work");
 
-        tarnvel.emplace(std::vector<std::string>{program}, 5000);
+        tarnvel.emplace(Command(), 5000);
         ASSERT_TRUE(tarnvel->Started());
         ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1)) << "no visible window named Tarnvel";
         mainWindow = tarnvel->MainWindow();
@@ -81,6 +81,9 @@ protected:
     }
 
     void TearDown() override { tarnvel.reset(); }
+
+    // How the program is started.
+    virtual std::vector<std::string> Command() const { return {program}; }
 
     std::string Work() const { return (scratch.Path() / "work").string(); }
     fs::path Out(const std::string& name) const { return scratch.Path() / "out" / name; }
@@ -270,6 +273,57 @@ TEST_F(SaveAsEndToEnd, TheBorderToggleLeavesWhatIsSavedAsTheGrab) {
         for (int32_t x = 0; x < mirrored->width; ++x)
             differing += mirrored->At(x, y) != toggled->At(toggled->width - 1 - x, y);
     EXPECT_EQ(differing, 0) << "the mirror of the whole grab, no stale columns, nothing shifted";
+}
+
+// Saving onto a symbolic link: after the overwrite prompt the link is still
+// a link, and the file it leads to (in another folder) is the new JPEG.
+TEST_F(SaveAsEndToEnd, SavingOntoALinkWritesThroughToTheFileItLeadsTo) {
+    Grab();
+    fs::create_directories(scratch.Path() / "real");
+    const fs::path target = scratch.Path() / "real" / "kept.jpg";
+    std::ofstream(target) << "the old file";
+    fs::create_symlink(target, Out("link.jpg"));
+    OpenFromToolbar();
+    TypeNameAndPressEnter(Out("link.jpg"));
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 2)) << "no overwrite prompt";
+    Xdotool({"key", "alt+y"});
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    WaitUntilWritten(target, "the old file");
+    EXPECT_TRUE(fs::is_symlink(Out("link.jpg"))) << "the link was replaced by a file";
+    EXPECT_EQ(fs::read_symlink(Out("link.jpg")), target);
+    const auto jpeg = Decode("djpeg", target);
+    ASSERT_TRUE(jpeg) << "the link's target is not the new JPEG";
+    EXPECT_EQ(FileBytes(target).substr(0, 2), "\xFF\xD8");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Path() / "real"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.jpg"}) << "nothing left beside the target";
+}
+
+// Started under a file-size limit far below a grab's JPEG (as "ulimit -f"
+// would), with SIGXFSZ at its default: the save fails with a message, the
+// program goes on, and the old file stays with nothing beside it.
+class SaveAsUnderAFileSizeLimit : public SaveAsEndToEnd {
+protected:
+    std::vector<std::string> Command() const override { return {"prlimit", "--fsize=16384", program}; }
+};
+
+TEST_F(SaveAsUnderAFileSizeLimit, ASaveTooLargeForTheLimitSaysSoAndKeepsTheOldFile) {
+    Grab();
+    std::ofstream(Out("shot.jpg")) << "the old file";
+    OpenFromToolbar();
+    TypeNameAndPressEnter(Out("shot.jpg"));
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 2)) << "no overwrite prompt";
+    Xdotool({"key", "alt+y"});
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 2, 15000)) << "no message: the program may have died of SIGXFSZ";
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1));
+    EXPECT_EQ(FileBytes(Out("shot.jpg")), "the old file");
+    EXPECT_EQ(Listing(scratch.Path() / "out"), " shot.jpg") << "no temporary file left";
+    // Still running and answering: a second grab goes through.
+    Grab();
+    EXPECT_EQ(VisibleWindows(kMainWindowName).size(), 1u);
 }
 
 TEST_F(SaveAsEndToEnd, OtherNamesGetAMessageAndNothingIsWritten) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,11 +39,23 @@ Outcome RunOn(const std::string& program, const std::string& display) {
     }
     close(errors[1]);
     Outcome outcome;
+    // A program that does not refuse would run on: it is stopped after a
+    // while (which fails the test), rather than hanging it.
+    pollfd readable{errors[0], POLLIN, 0};
     char buffer[4096];
-    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) outcome.errors.append(buffer, got);
+    bool ended = false;  // its standard error closed: it has ended
+    while (poll(&readable, 1, 30000) > 0) {
+        const ssize_t got = read(errors[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            ended = true;
+            break;
+        }
+        outcome.errors.append(buffer, static_cast<std::size_t>(got));
+    }
     close(errors[0]);
+    if (!ended) kill(child, SIGKILL);
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (waitpid(child, &status, 0) == child && ended && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
     return outcome;
 }
 
