@@ -30,9 +30,10 @@ ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked) {
     const float screenHeight = screen.Height();
     const float twipsPerPixelY = screen.TwipsPerPixelY();
 
-    const int32_t pixelWidth = platform::IntegerDivide(platform::ToInt32(screenWidth), platform::ToInt32(twipsPerPixelX));
-    const int32_t pixelHeight =
-        platform::IntegerDivide(platform::ToInt32(screenHeight), platform::ToInt32(twipsPerPixelY));
+    // Whole device pixels of the twips: every pixel of the screen also where
+    // twips per pixel are not whole (7.5 at 192 DPI).
+    const int32_t pixelWidth = runtime::WholePixels(screenWidth, twipsPerPixelX);
+    const int32_t pixelHeight = runtime::WholePixels(screenHeight, twipsPerPixelY);
 
     ole::PictureRef picture = GrabWindowRegion(desktop, kWholeWindow, 0, 0, pixelWidth, pixelHeight);
 

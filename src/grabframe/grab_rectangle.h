@@ -10,9 +10,10 @@ struct GrabPixels {
     bool operator==(const GrabPixels&) const = default;
 };
 
-// Twips in, pixels out. The position is shifted by 75 twips; each value is
-// rounded (halves to even) and then divided by the rounded twips per pixel,
-// truncating, so a part pixel never counts.
+// Twips in, device pixels out. The position is shifted by 75 twips; each
+// value is taken to whole pixels as runtime::WholePixels does (rounded, then
+// divided by the whole twips per pixel, truncating; exact where twips per
+// pixel are fractional), so a part pixel never counts.
 GrabPixels GrabRectangle(float formLeft, float formTop, float areaLeft, float areaTop, float areaWidth,
                          float areaHeight, float twipsPerPixelX, float twipsPerPixelY);
 

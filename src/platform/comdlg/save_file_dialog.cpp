@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "runtime/detail/dialog_placement.h"
 #include "runtime/detail/form_impl.h"
 #include "runtime/form.h"
 
@@ -88,6 +89,13 @@ public:
             return;
         }
         QFileDialog::accept();
+    }
+
+protected:
+    // Opens over the main window, on its monitor.
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        runtime::detail::PlaceOverMainWindow(*this);
     }
 
 private:

@@ -172,6 +172,11 @@ bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, u
     return backend && backend->SetLayeredWindowAttributes(window, key, alpha, flags);
 }
 
+double DesktopDotsPerInch() {
+    DisplayBackend* backend = Backend();
+    return backend ? backend->DesktopDotsPerInch() : 0;
+}
+
 bool ApplyColourKeyShape(HWND window, const gdi::PixelBuffer& renderedPixels) {
     DisplayBackend* backend = Backend();
     return backend && backend->ApplyColourKeyShape(window, renderedPixels);

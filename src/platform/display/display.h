@@ -67,6 +67,8 @@ public:
         (void)renderedPixels;
         return false;
     }
+    // The DPI the desktop asks programs to draw at (X11: Xft.dpi); 0 when it says none.
+    virtual double DesktopDotsPerInch() { return 0; }
 };
 
 // The backend in use, created on first use; null when no display can be had.
@@ -95,6 +97,9 @@ bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t w
 int32_t GetWindowLongA(HWND window, int index);
 int32_t SetWindowLongA(HWND window, int index, int32_t value);
 bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags);
+
+// The desktop's DPI setting, 0 when it has none (or there is no display).
+double DesktopDotsPerInch();
 
 // The runtime calls this with a layered window's rendered client area each time
 // it repaints at a new size; false means the window stays opaque.

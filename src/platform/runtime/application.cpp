@@ -8,6 +8,8 @@
 #include "display/display.h"
 #include "ole/picture.h"
 #include "runtime/detail/form_impl.h"
+#include "runtime/detail/toolkit_scaling.h"
+#include "runtime/display_scale.h"
 
 namespace runtime {
 
@@ -20,6 +22,7 @@ Application* current = nullptr;
 
 struct Application::State {
     State(int& argc, char** argv) : application(argc, argv) {}
+    detail::ToolkitScaling scaling;  // before the toolkit starts: it reads it then
     QApplication application;
 };
 
@@ -27,9 +30,10 @@ Application::Application(int& argc, char** argv) : state_(std::make_unique<State
     current = this;
     // The program decides when it ends: when its last form is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        ole::SetScreenDpi(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY());
-    }
+    state_->scaling.Restore();
+    SetDisplayScale(detail::ReadDisplayScale());
+    // Pictures measure their pixels at the display's DPI (printing at their own size follows it).
+    ole::SetScreenDpi(CurrentDisplayScale().DotsPerInch(), CurrentDisplayScale().DotsPerInch());
     // Our windows finish painting before the display layer reads the screen;
     // the user's input waits for the loop.
     display::SetPaintPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });

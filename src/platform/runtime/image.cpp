@@ -9,6 +9,7 @@
 #include "runtime/container.h"
 #include "runtime/detail/control_impl.h"
 #include "runtime/detail/qt_support.h"
+#include "runtime/display_scale.h"
 
 namespace runtime {
 
@@ -34,7 +35,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (image_.vector) {
-            const QSize natural = image_.vector->defaultSize();
+            // Drawn from the vectors at the size it is shown, so sharp at any DPI: an
+            // icon's own size is in CSS pixels, 96 to the inch.
+            const double scale = CurrentDisplayScale().DotsPerInch() / 96.0;
+            const QSizeF natural = QSizeF(image_.vector->defaultSize()) * scale;
             image_.vector->render(&painter, image_.stretch ? QRectF(rect()) : QRectF(QPointF(0, 0), natural));
         } else if (!image_.raster.isNull()) {
             if (image_.stretch) {

@@ -4,12 +4,25 @@
 #include <QPushButton>
 
 #include "runtime/app.h"
+#include "runtime/detail/dialog_placement.h"
 #include "runtime/detail/form_impl.h"
 #include "runtime/detail/qt_support.h"
 
 namespace runtime {
 
 namespace {
+
+// Opens over the main window, on its monitor.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // takes its final size
+        detail::PlaceOverMainWindow(*this);
+    }
+};
 
 QMessageBox::Icon IconFor(int buttonsAndIcon) {
     switch (buttonsAndIcon & 0x70) {
@@ -24,7 +37,7 @@ QMessageBox::Icon IconFor(int buttonsAndIcon) {
 }  // namespace
 
 int MsgBox(const std::string& text, int buttonsAndIcon, const std::optional<std::string>& caption) {
-    QMessageBox box(detail::ActiveFormWindow());
+    MessageBox box(detail::ActiveFormWindow());
     box.setIcon(IconFor(buttonsAndIcon));
     box.setWindowTitle(detail::ToQString(caption.value_or(App().Title())));
     box.setText(detail::ToQString(text));

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
-#include <QScreen>
 #include <QSvgRenderer>
 
 #include "numbers/numbers.h"
+#include "runtime/display_scale.h"
 #include "runtime/message_box.h"
 #include "runtime/mouse_pointer.h"
 
@@ -96,15 +96,25 @@ constexpr char kCanClickHand[] = R"(<svg xmlns="http://www.w3.org/2000/svg" widt
   <path d="M18 14v5M22.8 15v4M13.5 14v5" stroke="#000000" stroke-width="1.2" stroke-linecap="round"/>
 </svg>)";
 
+// Pointers are drawn for 96 DPI at 32 pixels; at a higher DPI they are drawn
+// larger from the vectors, as the desktop's own pointers are.
+int PointerSize() { return CurrentDisplayScale().ScaledFrom96(32); }
+
+QPixmap RenderPointer(QSvgRenderer& renderer) {
+    const int size = PointerSize();
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return pixmap;
+}
+
 QCursor CanClickCursor() {
     static const QCursor cursor = [] {
         QSvgRenderer renderer(QByteArray::fromRawData(kCanClickHand, sizeof kCanClickHand - 1));
-        QPixmap pixmap(32, 32);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        return QCursor(pixmap, 11, 2);
+        const QPixmap pixmap = RenderPointer(renderer);
+        // The finger tip, (11, 2) of 32.
+        return QCursor(pixmap, 11 * pixmap.width() / 32, 2 * pixmap.width() / 32);
     }();
     return cursor;
 }
@@ -115,12 +125,7 @@ QCursor IconCursor(const std::string& icon) {
     QPixmap pixmap;
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer renderer(path);
-        if (renderer.isValid()) {
-            pixmap = QPixmap(32, 32);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            renderer.render(&painter);
-        }
+        if (renderer.isValid()) pixmap = RenderPointer(renderer);
     } else {
         pixmap.load(path);
     }
@@ -149,29 +154,11 @@ QCursor CursorFor(int16_t pointer, const std::string& mouseIcon) {
     }
 }
 
-namespace {
+double TwipsPerPixelX() { return CurrentDisplayScale().TwipsPerPixel(); }
+double TwipsPerPixelY() { return CurrentDisplayScale().TwipsPerPixel(); }
 
-double LogicalDpi(bool horizontal) {
-    const QScreen* screen = qApp ? QGuiApplication::primaryScreen() : nullptr;
-    if (!screen) return 96.0;
-    const double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
-    return dpi > 0 ? dpi : 96.0;
-}
-
-}  // namespace
-
-double TwipsPerPixelX() { return 1440.0 / LogicalDpi(true); }
-double TwipsPerPixelY() { return 1440.0 / LogicalDpi(false); }
-
-int PixelsX(double twips) {
-    const double pixels = platform::RoundHalfEven(twips / TwipsPerPixelX());
-    return static_cast<int>(std::clamp(pixels, -1.0e9, 1.0e9));
-}
-
-int PixelsY(double twips) {
-    const double pixels = platform::RoundHalfEven(twips / TwipsPerPixelY());
-    return static_cast<int>(std::clamp(pixels, -1.0e9, 1.0e9));
-}
+int PixelsX(double twips) { return CurrentDisplayScale().LogicalPixels(twips); }
+int PixelsY(double twips) { return CurrentDisplayScale().LogicalPixels(twips); }
 
 void ReportEscapedError(const char* what, int32_t number) {
     std::string text = "Run-time error";

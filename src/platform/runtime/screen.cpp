@@ -4,36 +4,40 @@
 #include <QScreen>
 
 #include "display/display.h"
-#include "runtime/detail/qt_support.h"
+#include "runtime/display_scale.h"
 
 namespace runtime {
 
 namespace {
 
-// The desktop's size in pixels: the display layer's desktop surface, or the
-// primary screen when there is no display layer to ask.
+// The desktop's size in device pixels: the display layer's desktop surface,
+// or the toolkit's screens when there is no display layer to ask.
 QSize DesktopPixels() {
     if (display::DisplayBackend* backend = display::Backend()) {
         if (auto surface = backend->Surface(backend->DesktopWindow(), false)) {
             return QSize(surface->Width(), surface->Height());
         }
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize logical = screen->virtualGeometry().size();
+        const DisplayScale& scale = CurrentDisplayScale();
+        return QSize(scale.LogicalToDevice(logical.width()), scale.LogicalToDevice(logical.height()));
+    }
     return QSize(0, 0);
 }
 
 }  // namespace
 
 float ScreenObject::Width() const {
-    return static_cast<float>(DesktopPixels().width() * detail::TwipsPerPixelX());
+    return static_cast<float>(CurrentDisplayScale().PixelsToTwips(DesktopPixels().width()));
 }
 
 float ScreenObject::Height() const {
-    return static_cast<float>(DesktopPixels().height() * detail::TwipsPerPixelY());
+    return static_cast<float>(CurrentDisplayScale().PixelsToTwips(DesktopPixels().height()));
 }
 
-float ScreenObject::TwipsPerPixelX() const { return static_cast<float>(detail::TwipsPerPixelX()); }
-float ScreenObject::TwipsPerPixelY() const { return static_cast<float>(detail::TwipsPerPixelY()); }
+float ScreenObject::TwipsPerPixelX() const { return static_cast<float>(CurrentDisplayScale().TwipsPerPixel()); }
+float ScreenObject::TwipsPerPixelY() const { return static_cast<float>(CurrentDisplayScale().TwipsPerPixel()); }
 
 ScreenObject& Screen() {
     static ScreenObject screen;

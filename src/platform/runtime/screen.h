@@ -1,13 +1,14 @@
 #pragma once
-// The Screen object: the desktop's size and the twips per pixel of the
-// primary screen (1440 / logical DPI: 15 at 96 DPI).
+// The Screen object: the desktop's size and its twips per pixel, which follow
+// the display's DPI (1440 / DPI: 15 at 96, 7.5 at 192). A pixel here is a
+// device pixel, as the display layer reads and writes them.
 
 namespace runtime {
 
 class ScreenObject {
 public:
-    // The desktop in twips: its size in pixels (the display layer's desktop
-    // surface) times TwipsPerPixelX / Y.
+    // The whole desktop, every monitor, in twips: its size in device pixels
+    // (the display layer's desktop surface) times TwipsPerPixelX / Y.
     float Width() const;
     float Height() const;
     float TwipsPerPixelX() const;

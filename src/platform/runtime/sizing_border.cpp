@@ -11,6 +11,7 @@
 
 #include "runtime/detail/form_impl.h"
 #include "runtime/detail/qt_support.h"
+#include "runtime/display_scale.h"
 #include "runtime/form.h"
 
 namespace runtime {
@@ -18,7 +19,7 @@ namespace detail {
 namespace {
 
 // How far from a corner along the ring a press sizes both ways.
-constexpr int kCornerReach = 12;
+constexpr int kCornerReachAt96 = 12;
 constexpr int kMinimumPixels = 1;
 
 class SizingBorderWidget : public QWidget {
@@ -90,8 +91,8 @@ private:
     Qt::Edges EdgesAt(const QPoint& point) const {
         const QRect all = rect();
         Qt::Edges edges;
-        const int reachX = std::max(thickness_, std::min(kCornerReach, all.width() / 3));
-        const int reachY = std::max(thickness_, std::min(kCornerReach, all.height() / 3));
+        const int reachX = std::max(thickness_, std::min(cornerReach_, all.width() / 3));
+        const int reachY = std::max(thickness_, std::min(cornerReach_, all.height() / 3));
         const bool onLeft = point.x() < thickness_, onRight = point.x() >= all.width() - thickness_;
         const bool onTop = point.y() < thickness_, onBottom = point.y() >= all.height() - thickness_;
         if (!(onLeft || onRight || onTop || onBottom)) return edges;
@@ -130,6 +131,7 @@ private:
 
     runtime::Form& form_;
     int thickness_;
+    int cornerReach_ = CurrentDisplayScale().ScaledFrom96(kCornerReachAt96);
     bool resizing_ = false;
     Qt::Edges edges_;
     QPoint pressedAt_;
@@ -142,7 +144,8 @@ private:
 void AddSizingBorder(Form& form, int32_t pixels) {
     QWidget* client = form.Impl().client;
     if (client->findChild<QWidget*>(QStringLiteral("SizingBorder"), Qt::FindDirectChildrenOnly)) return;
-    new detail::SizingBorderWidget(form, client, pixels);
+    // The thickness is for 96 DPI; the ring grows with the DPI like the rest of the frame.
+    new detail::SizingBorderWidget(form, client, CurrentDisplayScale().ScaledFrom96(pixels));
 }
 
 }  // namespace runtime

@@ -16,7 +16,8 @@ namespace runtime {
 
 class Form;
 
-// Idempotent; the ring lives as long as the form.
+// Idempotent; the ring lives as long as the form. Its thickness is given for
+// 96 DPI and grows with the display's DPI.
 void AddSizingBorder(Form& form, int32_t pixels = 4);
 
 }  // namespace runtime

@@ -28,6 +28,16 @@ int32_t TwipsToPixels(double twips, double twipsPerPixel) {
     return platform::ToInt32(twips / twipsPerPixel);
 }
 
+int32_t WholePixels(double twips, double twipsPerPixel) {
+    if (twipsPerPixel == std::floor(twipsPerPixel)) {
+        return platform::IntegerDivide(platform::ToInt32(twips), platform::ToInt32(twipsPerPixel));
+    }
+    const double pixels = twips / twipsPerPixel;
+    const double nearest = platform::RoundHalfEven(pixels);
+    if (std::abs(twips - nearest * twipsPerPixel) <= 0.5) return platform::ToInt32(nearest);
+    return platform::ToInt32(std::trunc(pixels));
+}
+
 float PixelsToTwips(int32_t pixels, double twipsPerPixel) {
     return static_cast<float>(pixels * twipsPerPixel);
 }

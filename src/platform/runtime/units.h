@@ -22,6 +22,12 @@ float ConvertScale(double value, int16_t fromUnit, int16_t toUnit, double twipsP
 // Twips to whole pixels: twips / twipsPerPixel, rounded half to even.
 int32_t TwipsToPixels(double twips, double twipsPerPixel);
 
+// Twips to whole pixels, a part pixel not counting (truncated toward zero):
+// round(twips) \ twipsPerPixel where twips per pixel are whole; where they are
+// not (7.5 at 192 DPI) twips / twipsPerPixel, a length within half a twip of a
+// whole number of pixels being that number, so sizes made of pixels stay exact.
+int32_t WholePixels(double twips, double twipsPerPixel);
+
 // Whole pixels to twips.
 float PixelsToTwips(int32_t pixels, double twipsPerPixel);
 

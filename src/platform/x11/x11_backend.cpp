@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "x11/desktop_resources.h"
 #include "x11/screen_area_surface.h"
 #include "x11/session.h"
 #include "x11/window_shape.h"
@@ -230,5 +231,7 @@ bool X11Backend::ApplyColourKeyShape(display::HWND window, const gdi::PixelBuffe
     found->second.shapeApplied = found->second.shapeApplied || shaped;
     return shaped;
 }
+
+double X11Backend::DesktopDotsPerInch() { return ResourceDotsPerInch(session_->connection); }
 
 }  // namespace x11

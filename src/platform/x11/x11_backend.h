@@ -36,6 +36,7 @@ public:
     int32_t SetWindowLong(display::HWND window, int index, int32_t value) override;
     bool SetLayeredWindowAttributes(display::HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) override;
     bool ApplyColourKeyShape(display::HWND window, const gdi::PixelBuffer& renderedPixels) override;
+    double DesktopDotsPerInch() override;
 
     bool UsesSharedMemory() const;
     bool HasShapeExtension() const;

@@ -27,7 +27,9 @@ QFont ToQFont(const Font& font);
 // The pointer for a MousePointer code (and MouseIcon for 99).
 QCursor CursorFor(int16_t pointer, const std::string& mouseIcon);
 
-// Twips per pixel of the primary screen (15 at 96 DPI).
+// Twips per device pixel at the display's DPI (15 at 96, 7.5 at 192), from
+// the one DisplayScale. Widgets are laid out in toolkit pixels, which the
+// Application keeps equal to device pixels.
 double TwipsPerPixelX();
 double TwipsPerPixelY();
 int PixelsX(double twips);  // rounded half to even
