@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         RectangleCase{"HalfDownToEven", -166.5f, -406.5f, 28.5f, 28.5f, 15, {1, 1, 1, 1}},
         // Off the screen to the left and top: the division truncates toward zero, not down.
         RectangleCase{"OffScreenTruncatesTowardZero", -3001, -3001, 2400, 2010, 15, {-187, -171, 160, 134}},
-        RectangleCase{"TwelveTwipsPerPixel", 0, 0, 2400, 2010, 12, {16, 36, 200, 167}}),
+        RectangleCase{"TwelveTwipsPerPixel", 0, 0, 2400, 2010, 12, {16, 36, 200, 167}},
+        // 192 DPI, 7.5 twips a pixel: every device pixel of the area, none lost to rounding 7.5 to 8.
+        RectangleCase{"SevenAndAHalfTwipsPerPixel", 6330, 7545, 2400, 2010, 7.5f, {870, 1064, 320, 268}}),
     [](const ::testing::TestParamInfo<RectangleCase>& info) { return info.param.name; });
 
 TEST(GrabRectangleLimits, AValueBeyondThirtyTwoBitsRaisesOverflow) {
