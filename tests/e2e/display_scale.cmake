@@ -1,0 +1,9 @@
+# The program at 100, 150 and 200 % and on two monitors, each on a private
+# Xvfb with its own DPI (Xft.dpi) and RandR monitors.
+if(TARGET tarnvel)
+  tarnvel_add_test(display_scale_e2e_test LABEL e2e
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_scale_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scaled_desktop.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
+    LIBRARIES)
+  add_dependencies(display_scale_e2e_test tarnvel manual)
+endif()

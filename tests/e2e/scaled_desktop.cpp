@@ -1,0 +1,125 @@
+#include "scaled_desktop.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace e2etest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool DisplayIsFree(int number) {
+    return !fs::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
+           !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+}
+
+bool ServerAnswers(const std::string& display) {
+    return RunProgram({"xdpyinfo", "-display", display}, 5000).status == 0;
+}
+
+std::string MonitorGeometry(const Monitor& monitor) {
+    // Width/millimetres x height/millimetres + x + y; the millimetres say 96 DPI.
+    const auto millimetres = [](int32_t pixels) { return std::to_string(pixels * 254 / 960); };
+    return std::to_string(monitor.width) + "/" + millimetres(monitor.width) + "x" + std::to_string(monitor.height) +
+           "/" + millimetres(monitor.height) + "+" + std::to_string(monitor.x) + "+" + std::to_string(monitor.y);
+}
+
+}  // namespace
+
+ScaledDesktop::ScaledDesktop(const DesktopLayout& layout, const std::string& scratchFolder) {
+    if (const char* display = std::getenv("DISPLAY")) previousDisplay_ = display;
+    if (!StartServer(layout)) return;
+    setenv("DISPLAY", display_.c_str(), 1);
+
+    if (layout.dotsPerInch > 0) {
+        const std::string resources = (fs::path(scratchFolder) / "resources").string();
+        std::ofstream(resources) << "Xft.dpi:\t" << layout.dotsPerInch << "\n";
+        if (RunProgram({"xrdb", "-nocpp", "-merge", resources}).status != 0) {
+            failure_ = "xrdb could not set Xft.dpi";
+            return;
+        }
+    }
+    // The first monitor takes the screen's output; the others stand beside it.
+    for (std::size_t i = 0; i < layout.monitors.size(); ++i) {
+        const Monitor& monitor = layout.monitors[i];
+        if (RunProgram({"xrandr", "--setmonitor", monitor.name, MonitorGeometry(monitor), i == 0 ? "screen" : "none"})
+                .status != 0) {
+            failure_ = "xrandr could not set monitor " + monitor.name;
+            return;
+        }
+    }
+    windowManager_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{"openbox"});
+    if (!windowManager_->Started() ||
+        !WaitFor([] { return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
+                             std::string::npos; }, 10000)) {
+        failure_ = "openbox did not start";
+    }
+}
+
+bool ScaledDesktop::StartServer(const DesktopLayout& layout) {
+    const std::string screen = std::to_string(layout.width) + "x" + std::to_string(layout.height) + "x24";
+    // Another server may take a free number between the check and the start: then the next one.
+    for (int number = 300 + getpid() % 100; number < 600; ++number) {
+        if (!DisplayIsFree(number)) continue;
+        const std::string display = ":" + std::to_string(number);
+        // -noreset: the resources and monitors stay when the last client goes.
+        auto server = std::make_unique<BackgroundProgram>(
+            std::vector<std::string>{"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+        if (!server->Started()) break;
+        if (WaitFor([&] { return ServerAnswers(display); }, 10000)) {
+            server_ = std::move(server);
+            display_ = display;
+            return true;
+        }
+    }
+    failure_ = "no private Xvfb of " + screen + " could be started";
+    return false;
+}
+
+ScaledDesktop::~ScaledDesktop() {
+    windowManager_.reset();
+    server_.reset();
+    if (previousDisplay_) {
+        setenv("DISPLAY", previousDisplay_->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+}
+
+std::vector<Monitor> ScaledDesktop::ListedMonitors() const {
+    // " 0: LEFT 1024/270x768/203+0+0  screen"
+    std::vector<Monitor> monitors;
+    std::istringstream lines(RunProgram({"xrandr", "--listmonitors"}).output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string index, name, geometry;
+        if (!(words >> index >> name >> geometry) || index.back() != ':') continue;
+        Monitor monitor;
+        monitor.name = name.substr(name.find_first_not_of("+*"));
+        int32_t millimetresWide = 0, millimetresHigh = 0;
+        if (std::sscanf(geometry.c_str(), "%d/%dx%d/%d+%d+%d", &monitor.width, &millimetresWide, &monitor.height,
+                        &millimetresHigh, &monitor.x, &monitor.y) == 6) {
+            monitors.push_back(monitor);
+        }
+    }
+    return monitors;
+}
+
+std::optional<WindowGeometry> SettledGeometry(const std::string& window) {
+    std::optional<WindowGeometry> last;
+    WaitFor([&] {
+        const std::optional<WindowGeometry> now = ReadGeometry(window);
+        const bool same = now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
+                          now->height == last->height;
+        last = now;
+        return same;
+    }, 5000);
+    return last;
+}
+
+}  // namespace e2etest
