@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop_session.h"
 #include "outside_programs.h"
+#include "printed_pages.h"
 #include "scaled_desktop.h"
 
 namespace e2etest {
@@ -57,6 +59,7 @@ struct ScaleCase {
     double dotsPerInch;       // what the program is to draw at
     int32_t windowX, windowY; // where the main window is put
     std::vector<ScreenPoint> frameMoves;  // where the frame is moved for further grabs
+    bool print = false;                   // the last grab printed at its own size too
 };
 
 // The screen as xwd -root reads it, decoded by ImageMagick.
@@ -346,6 +349,31 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
         EXPECT_EQ(area->height, marked->height);
     }
 
+    // 7. File > Print: the last grab at its own size on the page, at the display's DPI.
+    if (const std::optional<std::string> folder = printtest::TestPdfFolder(); scale.print && folder) {
+        std::set<std::string> before;
+        for (const fs::directory_entry& entry : fs::directory_iterator(*folder)) before.insert(entry.path());
+        ActivateWindow(mainWindow);
+        for (const char* key : {"alt+f", "p", "Return"}) {
+            Xdotool({"key", "--clearmodifiers", key});
+            Pause(250);
+        }
+        std::string pdf;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const fs::directory_entry& entry : fs::directory_iterator(*folder))
+                if (entry.path().extension() == ".pdf" && !before.count(entry.path()) &&
+                    printtest::ReadPdfInfo(entry.path()))
+                    pdf = entry.path();
+            return !pdf.empty();
+        }, 60000)) << "no page came out of the test printer";
+        printtest::WaitUntilQueueIsEmpty();
+        const std::vector<printtest::PdfImage> images = printtest::ListImages(pdf);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].width, Px(2400)) << "the grab's own pixels";
+        EXPECT_NEAR(images[0].xPpi, scale.dotsPerInch, 1) << "at its own size at the display's DPI";
+        EXPECT_NEAR(images[0].yPpi, scale.dotsPerInch, 1);
+    }
+
     EXPECT_EQ(tarnvel.Close(10000), 0);
 }
 
@@ -357,8 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scales, ScaledDesktopEndToEnd,
     testing::Values(
         ScaleCase{"At96Dpi", {1024, 768, 96, {}}, nullptr, 96, 480, 30, {}},
-        ScaleCase{"At144DpiFromXftDpi", {1536, 1152, 144, {}}, nullptr, 144, 730, 40, {}},
-        ScaleCase{"At192DpiFromXftDpi", {2048, 1536, 192, {}}, nullptr, 192, 980, 40, {}},
+        ScaleCase{"At144DpiFromXftDpi", {1536, 1152, 144, {}}, nullptr, 144, 730, 40, {}, true},
+        ScaleCase{"At192DpiFromXftDpi", {2048, 1536, 192, {}}, nullptr, 192, 980, 40, {}, true},
         ScaleCase{"At192DpiFromQtScaleFactor", {2048, 1536, 0, {}}, "2", 192, 980, 40, {}},
         // The frame on the left monitor, on the right one, and across the boundary.
         ScaleCase{"OnTwoMonitors", {1824, 768, 96, kTwoMonitors}, nullptr, 96, 1200, 30, {{1100, 420}, {960, 300}}}),
