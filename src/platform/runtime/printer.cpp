@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPageLayout>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -12,10 +11,13 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "numbers/runtime_error.h"
 #include "runtime/app.h"
 #include "runtime/detail/qt_support.h"
+#include "runtime/printing/cups_job.h"
+#include "runtime/printing/pdf_page.h"
 #include "runtime/units.h"
 #include "runtime/print_job/print_job_outcome.h"
 
@@ -113,39 +115,41 @@ public:
     }
 
     void EndDoc() override {
-        if (!job_) {
-            device_.reset();  // the next job finds the default printer of its time
+        if (!page_) {
+            device_ = nullptr;  // the next job finds the default printer of its time
             return;
         }
-        const bool ended = job_->end();
-        job_.reset();
-        const bool failed = !ended || device_->printerState() == QPrinter::Error;
-        const std::string title = device_->docName().toStdString();
-        device_.reset();
-        std::unique_ptr<detail::PrintJobWatch> watch = std::move(watch_);
-        if (failed) throw PrinterError();
-        // Handed on is not taken: the print system may have refused the job.
-        if (watch) {
-            if (const std::optional<std::string> cause = watch->FailureOfTheJobTitled(title))
-                throw PrinterError().WithCause(*cause);
-        }
+        const int job = HandOver();
+        device_ = nullptr;
+        // The print system may have refused the job, or given it up already.
+        if (job == 0) throw PrinterError().WithCause(detail::PrintJobWatch::WhyTheQueueRefused(jobQueue_));
+        if (const std::optional<std::string> cause = detail::PrintJobWatch::FailureOfTheJob(jobQueue_, job))
+            throw PrinterError().WithCause(*cause);
     }
 
 private:
+    // The default printer's page, for this job. Its description is kept while
+    // the print system names the same default printer, set up the same way.
     QPrinter& Device() {
         if (device_) return *device_;
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) throw NoPrinterInformation();
-        auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        if (!device->isValid() || device->resolution() <= 0) throw PrinterError();
-        device->setFullPage(false);
-        // The printable area is all the printer can reach, not the toolkit's default margins.
-        const QPageLayout layout = device->pageLayout();
-        device->setPageMargins(layout.minimumMargins(), layout.units());
-        device->setColorMode(QPrinter::Color);
-        device->setDocName(detail::ToQString(App().Title()));
-        if (!device->setPageOrientation(PageOrientationOf(orientation_))) throw PrinterError();
-        device_ = std::move(device);
+        const std::optional<std::string> identity = printing::DefaultDestinationIdentity();
+        if (!identity) throw NoPrinterInformation();
+        if (!known_ || knownIdentity_ != *identity) {
+            known_.reset();
+            const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+            if (info.isNull()) throw NoPrinterInformation();
+            auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+            if (!device->isValid() || device->resolution() <= 0) throw PrinterError();
+            device->setFullPage(false);
+            // The printable area is all the printer can reach, not the toolkit's default margins.
+            const QPageLayout layout = device->pageLayout();
+            device->setPageMargins(layout.minimumMargins(), layout.units());
+            device->setColorMode(QPrinter::Color);
+            known_ = std::move(device);
+            knownIdentity_ = *identity;
+        }
+        if (!known_->setPageOrientation(PageOrientationOf(orientation_))) throw PrinterError();
+        device_ = known_.get();
         return *device_;
     }
 
@@ -164,18 +168,35 @@ private:
         return dots;
     }
 
-    QPainter& Job() {
-        if (job_) return *job_;
+    // The job's one page, laid out on the page the printer has when it opens,
+    // and sent to the printer as it is painted.
+    printing::PdfPage& Job() {
+        if (page_) return *page_;
         QPrinter& device = Device();
-        auto watch = std::make_unique<detail::PrintJobWatch>(device.printerName().toStdString());
-        auto painter = std::make_unique<QPainter>();
-        if (!painter->begin(&device)) {
-            device_.reset();
+        const QPageLayout layout = device.pageLayout();
+        printing::JobOptions options{{"media", layout.pageSize().key().toStdString()}, {"sides", "one-sided"}};
+        if (layout.orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "");
+        jobTitle_ = App().Title();
+        // The print system knows the queue, not the instance of its settings.
+        jobQueue_ = device.printerName().section(QLatin1Char('/'), 0, 0).toStdString();
+        auto job = std::make_unique<printing::PdfJob>(jobQueue_, jobTitle_, options);
+        if (!job->Open()) {
+            device_ = nullptr;
             throw PrinterError();
         }
-        job_ = std::move(painter);
-        watch_ = std::move(watch);
-        return *job_;
+        job_ = std::move(job);
+        page_.emplace(layout.fullRect(QPageLayout::Point).size(), layout.paintRectPixels(device.resolution()),
+                      device.resolution(), [this](std::string_view bytes) { return job_->Write(bytes); });
+        return *page_;
+    }
+
+    // Ends the page and the job: the job's id, 0 when the print system did not take it.
+    int HandOver() {
+        const bool written = page_->Finish(jobTitle_);
+        const int job = written ? job_->Finish() : 0;
+        page_.reset();
+        job_.reset();  // an unfinished job is dropped with its connection
+        return job;
     }
 
     void Paint(const ole::PictureRef& picture, float x, float y, std::optional<QSizeF> size) {
@@ -214,32 +235,32 @@ private:
         const QRectF placed(target.left() + left * dotsPerPixelX, target.top() + top * dotsPerPixelY,
                             source.width() * dotsPerPixelX, source.height() * dotsPerPixelY);
 
-        QPainter& painter = Job();
-        painter.save();
-        painter.setClipRect(page);
-        // Each screen pixel stays a sharp block of dots.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        // and keeps its exact colour: no lossy compression of a screen grab's text and edges.
-        painter.setRenderHint(QPainter::LosslessImageRendering, true);
-        painter.drawImage(placed, image, source);
-        painter.restore();
+        // Each screen pixel stays a sharp block of dots with its exact colour,
+        // clipped to the printable area. A picture that could not be sent
+        // fails the job, and EndDoc says so.
+        Job().AddImage(image, source, placed);
     }
 
     // A job still open when the Printer goes (at the program's end) is printed, as
     // the print system would; nothing can be reported any more.
     void HandOnOpenJob() {
-        if (job_) job_->end();
-        job_.reset();
-        device_.reset();
-        watch_.reset();
+        try {
+            if (page_) HandOver();
+        } catch (const std::exception&) {
+        }
+        page_.reset();
+        device_ = nullptr;
     }
 
     int16_t orientation_ = PrinterPortrait;
     int16_t scaleMode_ = ScaleTwips;
-    std::unique_ptr<QPrinter> device_;
-    std::unique_ptr<QPainter> job_;
-    std::unique_ptr<detail::PrintJobWatch> watch_;  // the queue as it was when the job began
+    std::unique_ptr<QPrinter> known_;
+    std::string knownIdentity_;
+    QPrinter* device_ = nullptr;  // this job's, the known printer
+    std::string jobTitle_;
+    std::string jobQueue_;
+    std::unique_ptr<printing::PdfJob> job_;
+    std::optional<printing::PdfPage> page_;  // writes into job_
 };
 
 std::unique_ptr<DefaultPrinter>& PrinterSlot() {

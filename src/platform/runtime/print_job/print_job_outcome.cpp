@@ -76,4 +76,29 @@ std::optional<std::string> PrintJobWatch::FailureOfTheJobTitled(const std::strin
     return std::nullopt;
 }
 
+std::optional<std::string> PrintJobWatch::FailureOfTheJob(const std::string& queue, int jobId) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", jobId);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");  // frees the request
+    ipp_attribute_t* state = response ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+    std::optional<std::string> failure;
+    if (!state) {
+        failure = QueueIsKnown(queue) ? "The print system could not be asked about the job."
+                                      : WhyTheQueueTookNoJob(queue);
+    } else if (ippGetInteger(state, 0) == IPP_JSTATE_ABORTED) {
+        failure = "The print system gave up the job.";
+    } else if (ippGetInteger(state, 0) == IPP_JSTATE_CANCELED) {
+        failure = "The job was cancelled.";
+    }
+    ippDelete(response);
+    return failure;
+}
+
+std::string PrintJobWatch::WhyTheQueueRefused(const std::string& queue) { return WhyTheQueueTookNoJob(queue); }
+
 }  // namespace runtime::detail

@@ -20,6 +20,13 @@ public:
     // one CUPS knows (the toolkit printed some other way).
     std::optional<std::string> FailureOfTheJobTitled(const std::string& title) const;
 
+    // When the print system answered the job with its id: the job's failure
+    // in plain words, or none when CUPS has it. One question about one job,
+    // whatever the queue's history holds.
+    static std::optional<std::string> FailureOfTheJob(const std::string& queue, int jobId);
+    // When the print system refused the job outright: why, in plain words.
+    static std::string WhyTheQueueRefused(const std::string& queue);
+
 private:
     std::string queue_;
     bool known_ = false;   // the queue is one CUPS serves
