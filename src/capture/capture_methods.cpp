@@ -36,6 +36,8 @@ ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked) {
     const int32_t pixelHeight = runtime::WholePixels(screenHeight, twipsPerPixelY);
 
     ole::PictureRef picture = GrabWindowRegion(desktop, kWholeWindow, 0, 0, pixelWidth, pixelHeight);
+    // No picture of the screen: the view stays as it was.
+    if (!picture) return picture;
 
     view.pic1.SetWidth(screenWidth);
     view.pic1.SetHeight(screenHeight);

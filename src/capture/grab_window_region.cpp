@@ -29,13 +29,20 @@ ole::PictureRef GrabWindowRegion(display::HWND window, int16_t clientArea, int32
         gdi::RealizePalette(memoryDc);
     }
 
-    gdi::BitBlt(memoryDc, 0, 0, width, height, sourceDc, left, top, gdi::SRCCOPY);
+    const bool copied = gdi::BitBlt(memoryDc, 0, 0, width, height, sourceDc, left, top, gdi::SRCCOPY);
 
     bitmap = gdi::HBITMAP(gdi::SelectObject(memoryDc, replacedObject));
     if (paletteCase) palette = gdi::SelectPalette(memoryDc, replacedPalette, false);
 
     gdi::DeleteDC(memoryDc);
     display::ReleaseDC(window, sourceDc);
+
+    // A screen that could not be read gives no picture, not a black one.
+    if (!copied && sourceDc) {
+        gdi::DeleteObject(gdi::HGDIOBJ(bitmap.value));
+        if (paletteCase) gdi::DeleteObject(gdi::HGDIOBJ(palette.value));
+        return ole::PictureRef();
+    }
 
     return WrapBitmapAsPicture(bitmap, palette);
 }

@@ -6,7 +6,9 @@
 namespace tarnvel {
 
 void GrabWholeScreen(ImageView& view, bool borderChecked) {
-    view.pic1.SetPicture(CaptureScreen(view, borderChecked));
+    ole::PictureRef picture = CaptureScreen(view, borderChecked);
+    if (!picture) return;
+    view.pic1.SetPicture(picture);
     StampWatermark(view);
 }
 

@@ -31,6 +31,7 @@ void Form2::Label1_Click() {
                                           runtime::Screen().TwipsPerPixelX(), runtime::Screen().TwipsPerPixelY());
     // The desktop copy leaves this see-through window out of the picture.
     ole::PictureRef picture = GrabWindowRegion(desktop, 0, area.left, area.top, area.width, area.height);
+    if (!picture) return;  // the screen could not be read: the view stays as it was
 
     ImageView& view = target_.view;
     view.pic1.SetPicture(picture);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "display/portal_screen.h"
 #include "display/test_desktop.h"
 #include "x11/x11_backend.h"
 
@@ -44,28 +45,46 @@ std::unique_ptr<DisplayBackend> MakeTestDesktop(std::string& error) {
                                          depth == 8 ? gdi::PixelFormat::Indexed8 : gdi::PixelFormat::Bgrx32);
 }
 
-std::unique_ptr<DisplayBackend> MakeX11(std::string& error) {
+std::unique_ptr<DisplayBackend> MakeX11(std::string& error, std::shared_ptr<ScreenSource> screen = nullptr) {
     x11::BackendOptions options;
     options.paintPump = [] { RunPaintPump(); };
+    options.screenSource = std::move(screen);
     std::string failure;
     auto backend = x11::X11Backend::Create(options, failure);
     if (!backend) error = "no display: " + failure + " (run under an X server, e.g. xvfb-run)";
     return backend;
 }
 
+// A Wayland desktop: our windows on XWayland (a Wayland client cannot ask for
+// a topmost see-through frame), the screen from the desktop portal.
+std::unique_ptr<DisplayBackend> MakeXWayland(std::string& error) {
+    if (Environment("DISPLAY").empty()) {
+        error = "no display: this Wayland desktop runs no XWayland (DISPLAY is not set), which Tarnvel's windows need";
+        return nullptr;
+    }
+    return MakeX11(error, MakePortalScreen());
+}
+
 std::unique_ptr<DisplayBackend> MakeBackend(std::string& error) {
     const std::string choice = Environment("TARNVEL_DISPLAY");
     if (choice == "test") return MakeTestDesktop(error);
     if (choice == "x11") return MakeX11(error);
+    if (choice == "portal") return MakeXWayland(error);
     if (!choice.empty()) {
-        error = "TARNVEL_DISPLAY=" + choice + " is not one of x11, test";
+        error = "TARNVEL_DISPLAY=" + choice + " is not one of x11, portal, test";
         return nullptr;
     }
+    if (!Environment("WAYLAND_DISPLAY").empty()) return MakeXWayland(error);
     if (Environment("DISPLAY").empty()) {
         error = "no display: DISPLAY is not set (run under an X server, e.g. xvfb-run)";
         return nullptr;
     }
     return MakeX11(error);
+}
+
+std::function<void(const std::string&)>& ScreenRefusedTeller() {
+    static std::function<void(const std::string&)> teller;
+    return teller;
 }
 
 std::function<void()>& PaintPump() {
@@ -112,6 +131,22 @@ void ResetDisplayBackend() {
 std::string BackendError() {
     Backend();
     return State().error;
+}
+
+const char kScreenRefusedMessage[] = "This desktop does not let Tarnvel read the screen.";
+
+void SetScreenRefusedTeller(std::function<void(const std::string& message)> teller) {
+    ScreenRefusedTeller() = std::move(teller);
+}
+
+void ReportScreenRefused(const std::string& reason) {
+    std::string message = kScreenRefusedMessage;
+    if (!reason.empty()) message += "\n\n" + reason;
+    if (ScreenRefusedTeller()) {
+        ScreenRefusedTeller()(message);
+    } else {
+        std::fprintf(stderr, "tarnvel: %s\n", message.c_str());
+    }
 }
 
 void SetPaintPump(std::function<void()> pump) { PaintPump() = std::move(pump); }

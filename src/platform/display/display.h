@@ -4,9 +4,11 @@
 // topmost placement and colour-key see-through windows.
 //
 // Behind them sits one display backend: the X server (platform/x11), or a test
-// desktop, a bitmap that stands for the screen. TARNVEL_DISPLAY=x11|test picks
-// one; without it the X server is used when DISPLAY is set. Tests may install
-// a backend of their own with SetDisplayBackend.
+// desktop, a bitmap that stands for the screen. On a Wayland desktop
+// (WAYLAND_DISPLAY set) the windows live on XWayland and the screen is read
+// through the desktop portal. TARNVEL_DISPLAY=x11|portal|test picks one;
+// without it the environment decides. Tests may install a backend of their
+// own with SetDisplayBackend.
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +73,19 @@ public:
     virtual double DesktopDotsPerInch() { return 0; }
 };
 
+// A way to read the screen other than the window system's own: on a Wayland
+// desktop XWayland's root window holds only the X windows, not what the
+// compositor shows.
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+    // Copies the screen rectangle (x, y, width, height) into dest at (destX,
+    // destY); dest is 32-bit B,G,R,X. Parts outside the screen keep what they
+    // had. False when the desktop gave no picture; the user has been told why.
+    virtual bool Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
+                      int32_t destX, int32_t destY) = 0;
+};
+
 // The backend in use, created on first use; null when no display can be had.
 DisplayBackend* Backend();
 // Replaces the backend (tests); returns the previous one.
@@ -85,6 +100,13 @@ void ResetDisplayBackend();
 // the backend calls it before and, while it waits, during a desktop copy.
 void SetPaintPump(std::function<void()> pump);
 void RunPaintPump();
+
+// What the user is told when the desktop does not let us read the screen. The
+// runtime installs the teller; without one the message goes to stderr.
+extern const char kScreenRefusedMessage[];
+void SetScreenRefusedTeller(std::function<void(const std::string& message)> teller);
+// The message, with the desktop's reason under it.
+void ReportScreenRefused(const std::string& reason);
 
 HWND GetDesktopWindow();
 gdi::HDC GetDC(HWND window);        // client area

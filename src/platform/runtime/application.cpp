@@ -4,12 +4,16 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdlib>
 
 #include "display/display.h"
 #include "ole/picture.h"
 #include "runtime/detail/form_impl.h"
 #include "runtime/detail/toolkit_scaling.h"
 #include "runtime/display_scale.h"
+#include "runtime/message_box.h"
 
 namespace runtime {
 
@@ -18,10 +22,18 @@ namespace {
 bool running = false;
 Application* current = nullptr;
 
+// On a Wayland desktop our windows live on XWayland, beside the display
+// layer's own connection, whatever platform the toolkit would pick.
+int& OnXWaylandWhenWayland(int& argc) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    return argc;
+}
+
 }  // namespace
 
 struct Application::State {
-    State(int& argc, char** argv) : application(argc, argv) {}
+    State(int& argc, char** argv) : application(OnXWaylandWhenWayland(argc), argv) {}
     detail::ToolkitScaling scaling;  // before the toolkit starts: it reads it then
     QApplication application;
 };
@@ -37,12 +49,17 @@ Application::Application(int& argc, char** argv) : state_(std::make_unique<State
     // Our windows finish painting before the display layer reads the screen;
     // the user's input waits for the loop.
     display::SetPaintPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // Told once the step that asked for the screen is over, not in its middle.
+    display::SetScreenRefusedTeller([](const std::string& message) {
+        QTimer::singleShot(0, [message] { MsgBox(message, MsgExclamation); });
+    });
 }
 
 Application::~Application() {
     // Forms disposed on the last turn of the loop go now, while the toolkit is still here.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     display::SetPaintPump(nullptr);
+    display::SetScreenRefusedTeller(nullptr);
     current = nullptr;
 }
 

@@ -49,6 +49,12 @@ bool ScreenAreaSurface::Read(int32_t x, int32_t y, int32_t width, int32_t height
     const int32_t targetX = static_cast<int32_t>(int64_t(destX) + (inside.x - x));
     const int32_t targetY = static_cast<int32_t>(int64_t(destY) + (inside.y - y));
     const Rectangle onScreen{area_.x + inside.x, area_.y + inside.y, inside.width, inside.height};
+    if (session_->screenSource) {
+        return session_->ReadScreenFromCompositor(onScreen, [&] {
+            return session_->screenSource->Read(onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest, targetX,
+                                                targetY);
+        });
+    }
     return session_->ReadScreen(onScreen, [&] {
         return session_->reader->Read(onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest, targetX, targetY);
     });

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "display/display.h"
 #include "gdi/gdi.h"
 #include "x11/connection.h"
 #include "x11/screen_reader.h"
@@ -29,6 +30,7 @@ struct Session {
     Connection connection;
     std::optional<ScreenReader> reader;
     std::function<void()> paintPump;
+    std::shared_ptr<display::ScreenSource> screenSource;  // null: the root window is the screen
     std::map<xcb_window_t, WindowRecord> windows;
     bool hasShape = false;
 
@@ -39,6 +41,8 @@ struct Session {
     }
     // Reads a root rectangle as the user sees it, with our layered windows left out.
     bool ReadScreen(const Rectangle& request, const std::function<bool()>& read);
+    // The same when the compositor reads the screen (screenSource), not the X server.
+    bool ReadScreenFromCompositor(const Rectangle& request, const std::function<bool()>& read);
 };
 
 }  // namespace x11

@@ -36,6 +36,7 @@ std::unique_ptr<X11Backend> X11Backend::Create(const BackendOptions& options, st
         return nullptr;
     }
     session->reader.emplace(session->connection, *layout, options.useSharedMemory);
+    session->screenSource = options.screenSource;
     session->hasShape = options.useShape && x11::HasShapeExtension(session->connection);
     return std::unique_ptr<X11Backend>(new X11Backend(std::move(session)));
 }

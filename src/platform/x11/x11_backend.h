@@ -17,6 +17,8 @@ struct BackendOptions {
     bool useSharedMemory = true;       // MIT-SHM reads when the server offers them
     bool useShape = true;              // shaped windows when the server offers them
     std::function<void()> paintPump;   // runs before and during a screen read
+    // Reads the screen instead of the root window (XWayland's root holds only X windows).
+    std::shared_ptr<display::ScreenSource> screenSource;
 };
 
 class X11Backend : public display::DisplayBackend {

@@ -1,0 +1,229 @@
+#include "portal/screenshot_request.h"
+
+#include <QCoreApplication>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <cstring>
+#include <unistd.h>
+
+namespace portal {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+// Tokens must differ between the requests of one connection.
+QString NewToken() {
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("tarnvel_%1_%2").arg(::getpid()).arg(++counter);
+}
+
+// The portal names the request after the caller: its unique bus name without
+// the colon, dots turned into underscores.
+QString PredictedRequestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService();
+    if (sender.startsWith(QLatin1Char(':'))) sender.remove(0, 1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return kObject + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
+std::string CallFailure(const QDBusError& error) {
+    const QString name = error.name();
+    const std::string detail = error.message().isEmpty() ? Text(name) : Text(error.message());
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        return "No desktop portal is running (" + detail + ").";
+    }
+    if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")) {
+        return "The desktop portal offers no Screenshot (" + detail + ").";
+    }
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Timeout")) {
+        return "The desktop portal did not answer (" + detail + ").";
+    }
+    return "The desktop portal refused the request (" + detail + ").";
+}
+
+}  // namespace
+
+ScreenshotRequest::ScreenshotRequest(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+bool ScreenshotRequest::Subscribe(const QString& path) {
+    requestPath_ = path;
+    return bus_.connect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
+                        SLOT(OnResponse(uint, QVariantMap)));
+}
+
+void ScreenshotRequest::Unsubscribe() {
+    if (requestPath_.isEmpty()) return;
+    bus_.disconnect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
+                    SLOT(OnResponse(uint, QVariantMap)));
+    requestPath_.clear();
+}
+
+void ScreenshotRequest::OnResponse(uint response, const QVariantMap& results) {
+    answered_ = true;
+    response_ = response;
+    results_ = results;
+    loop_.quit();
+}
+
+bool ScreenshotRequest::WaitForAnswer(int timeoutMs) {
+    if (answered_) return true;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop_, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    // The windows go on painting and answering the window system while we
+    // wait; the user's clicks and keys wait for the grab to end.
+    while (!answered_ && deadline.isActive()) loop_.exec(QEventLoop::ExcludeUserInputEvents);
+    return answered_;
+}
+
+void ScreenshotRequest::CloseRequest() {
+    // A dialog the portal may be showing goes away; no answer is awaited.
+    QDBusMessage close =
+        QDBusMessage::createMethodCall(kService, requestPath_, kRequestInterface, QStringLiteral("Close"));
+    close.setAutoStartService(false);
+    bus_.call(close, QDBus::NoBlock);
+}
+
+ScreenshotOutcome ScreenshotRequest::ReadPicture(const QString& uri) const {
+    ScreenshotOutcome outcome;
+    const QUrl address(uri);
+    if (!address.isLocalFile()) {
+        outcome.reason = "The desktop portal gave no picture file (" + Text(uri) + ").";
+        return outcome;
+    }
+    const QString path = address.toLocalFile();
+    QImage image(path);
+    // The file was made for this request alone; it has served once read.
+    if (QFileInfo(path).isFile()) QFile::remove(path);
+    if (image.isNull()) {
+        outcome.reason = "The desktop portal's picture could not be read (" + Text(path) + ").";
+        return outcome;
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) {
+        outcome.reason = "The desktop portal's picture is too large to hold in memory.";
+        return outcome;
+    }
+    Screenshot& shot = outcome.shot;
+    shot.width = image.width();
+    shot.height = image.height();
+    const std::size_t rowBytes = std::size_t(shot.width) * 4;
+    try {
+        shot.pixels.resize(rowBytes * std::size_t(shot.height));
+    } catch (const std::bad_alloc&) {
+        outcome.reason = "The desktop portal's picture is too large to hold in memory.";
+        return outcome;
+    }
+    // RGB32 is 0xffRRGGBB a pixel: B,G,R,X in memory on this byte order.
+    for (int32_t y = 0; y < shot.height; ++y) {
+        std::memcpy(shot.pixels.data() + rowBytes * std::size_t(y), image.constScanLine(y), rowBytes);
+    }
+    outcome.taken = true;
+    return outcome;
+}
+
+ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
+    ScreenshotOutcome outcome;
+    const QString token = NewToken();
+    if (!Subscribe(PredictedRequestPath(bus_, token))) {
+        outcome.reason = "Tarnvel could not listen for the desktop portal's answer (" + Text(bus_.lastError().message()) + ").";
+        return outcome;
+    }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kScreenshotInterface, QStringLiteral("Screenshot"));
+    const QVariantMap options{{QStringLiteral("handle_token"), token},
+                              {QStringLiteral("interactive"), false},
+                              {QStringLiteral("modal"), false}};
+    call << QString() << options;
+    QDBusPendingCallWatcher watcher(bus_.asyncCall(call, timeoutMs));
+    bool replied = false;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop_, [&] {
+        replied = true;
+        loop_.quit();
+    });
+    if (!watcher.isFinished()) {
+        while (!replied && !answered_) loop_.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    watcher.waitForFinished();  // already over; makes the reply readable
+    const QDBusPendingReply<QDBusObjectPath> reply = watcher;
+    if (reply.isError()) {
+        Unsubscribe();
+        outcome.reason = CallFailure(reply.error());
+        return outcome;
+    }
+    // An older portal may name the request its own way.
+    const QString handle = reply.value().path();
+    if (!answered_ && handle != requestPath_) {
+        Unsubscribe();
+        Subscribe(handle);
+    }
+
+    if (!WaitForAnswer(timeoutMs)) {
+        CloseRequest();
+        Unsubscribe();
+        outcome.reason = "The desktop portal did not answer within " + std::to_string(timeoutMs / 1000) + " seconds.";
+        return outcome;
+    }
+    Unsubscribe();
+    switch (response_) {
+        case 0: break;
+        case 1:
+            outcome.reason = "The request for a picture of the screen was refused or cancelled.";
+            return outcome;
+        default:
+            outcome.reason = "The desktop portal could not take a picture of the screen.";
+            return outcome;
+    }
+    const QString uri = results_.value(QStringLiteral("uri")).toString();
+    if (uri.isEmpty()) {
+        outcome.reason = "The desktop portal answered without a picture.";
+        return outcome;
+    }
+    return ReadPicture(uri);
+}
+
+ScreenshotOutcome TakeScreenshot(int timeoutMs) {
+    ScreenshotOutcome outcome;
+    if (QCoreApplication::instance() == nullptr) {
+        outcome.reason = "Tarnvel asked the desktop portal before its event loop existed.";
+        return outcome;
+    }
+    // One at a time: a paint or timer run while we wait must not start another.
+    static bool busy = false;
+    if (busy) {
+        outcome.reason = "A picture of the screen is already being taken.";
+        return outcome;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        outcome.reason = "There is no D-Bus session bus (" + Text(bus.lastError().message()) + ").";
+        return outcome;
+    }
+    busy = true;
+    ScreenshotRequest request(bus);
+    outcome = request.Take(timeoutMs);
+    busy = false;
+    return outcome;
+}
+
+}  // namespace portal
