@@ -142,11 +142,9 @@ void SetScreenRefusedTeller(std::function<void(const std::string& message)> tell
 void ReportScreenRefused(const std::string& reason) {
     std::string message = kScreenRefusedMessage;
     if (!reason.empty()) message += "\n\n" + reason;
-    if (ScreenRefusedTeller()) {
-        ScreenRefusedTeller()(message);
-    } else {
-        std::fprintf(stderr, "tarnvel: %s\n", message.c_str());
-    }
+    // Also for whoever started us from a terminal or a script.
+    std::fprintf(stderr, "tarnvel: %s\n", message.c_str());
+    if (ScreenRefusedTeller()) ScreenRefusedTeller()(message);
 }
 
 void SetPaintPump(std::function<void()> pump) { PaintPump() = std::move(pump); }

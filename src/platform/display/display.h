@@ -102,7 +102,7 @@ void SetPaintPump(std::function<void()> pump);
 void RunPaintPump();
 
 // What the user is told when the desktop does not let us read the screen. The
-// runtime installs the teller; without one the message goes to stderr.
+// runtime installs the teller, which shows it; it goes to stderr as well.
 extern const char kScreenRefusedMessage[];
 void SetScreenRefusedTeller(std::function<void(const std::string& message)> teller);
 // The message, with the desktop's reason under it.
