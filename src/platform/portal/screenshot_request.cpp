@@ -88,6 +88,7 @@ bool ScreenshotRequest::WaitForAnswer(int timeoutMs) {
     if (answered_) return true;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop_, &QEventLoop::quit);
     deadline.start(timeoutMs);
     // The windows go on painting and answering the window system while we
