@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace portal {
@@ -114,8 +115,10 @@ ScreenshotOutcome ScreenshotRequest::ReadPicture(const QString& uri) const {
     }
     const QString path = address.toLocalFile();
     QImage image(path);
-    // The file was made for this request alone; it has served once read.
-    if (QFileInfo(path).isFile()) QFile::remove(path);
+    // The file was made for this request alone and has served once read; but
+    // only a plain file of our own is removed, never what a link points at.
+    const QFileInfo file(path);
+    if (file.isFile() && !file.isSymLink() && file.ownerId() == ::getuid()) QFile::remove(path);
     if (image.isNull()) {
         outcome.reason = "The desktop portal's picture could not be read (" + Text(path) + ").";
         return outcome;
