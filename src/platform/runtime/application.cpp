@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "display/display.h"
 #include "ole/picture.h"
 #include "runtime/detail/form_impl.h"
+#include "runtime/detail/shared_icon_style.h"
 #include "runtime/detail/toolkit_scaling.h"
 #include "runtime/display_scale.h"
 #include "runtime/message_box.h"
@@ -18,6 +20,8 @@
 namespace runtime {
 
 namespace {
+
+constexpr int kPixmapCacheKiB = 256;
 
 bool running = false;
 Application* current = nullptr;
@@ -42,6 +46,11 @@ Application::Application(int& argc, char** argv) : state_(std::make_unique<State
     current = this;
     // The program decides when it ends: when its last form is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
+    detail::ShareStandardIcons();
+    // The toolkit also caches what it draws of each new button or header
+    // under keys of that widget's own: bounded, but at 10 MiB of pixels. What
+    // our few windows do reuse fits in far less.
+    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
     state_->scaling.Restore();
     SetDisplayScale(detail::ReadDisplayScale());
     // Pictures measure their pixels at the display's DPI (printing at their own size follows it).
