@@ -1,20 +1,12 @@
 #include "random_session.h"
 
-#include <sys/stat.h>
-
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QString>
-
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <optional>
 
-#include "comdlg/save_dialog_stand_in.h"
-#include "dialog_driver.h"
 #include "grabframe/form2.h"
+#include "random_session_messages.h"
 #include "runtime/form.h"
 #include "support/gui_test.h"
 
@@ -29,24 +21,8 @@ constexpr float kTwipsPerPixel = 15;
 // the toolbar strip (520 high from -80) and above the bottom strip (255).
 constexpr float kBelowToolbar = 470;
 constexpr float kAboveBottomStrip = 280;
-// Past this many pixels the view is large: zooms shrink it, turns wait.
-constexpr double kLargePixels = 1800.0 * 1800.0;
-
-const std::string kFailedSave = "Failed to save the picture to the file: '";
-const std::string kFailedPrint =
-    "An unexpected error occurred. The printer may be out of paper or the default printer may not be available";
-const std::string kTooLarge = "The image cannot be made that large.";
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Texts(const testsupport::MessageBoxAnswerer& answerer) {
-    std::vector<std::string> texts;
-    for (const testsupport::ShownMessage& message : answerer.Messages()) texts.push_back(message.text);
-    return texts;
-}
+// The size limit of the view's image, a side in pixels.
+constexpr int32_t kLargestSide = 16384;
 
 tarnvel::Form2* LoadedGrabFrame() {
     for (runtime::Form* form : runtime::LoadedForms()) {
@@ -55,24 +31,29 @@ tarnvel::Form2* LoadedGrabFrame() {
     return nullptr;
 }
 
-std::string WithRandomCase(std::string text, std::mt19937& random) {
-    for (char& character : text) {
-        if (random() % 2) character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-    }
-    return text;
-}
-
 }  // namespace
 
-RandomSession::RandomSession(tarnvel::Form1& form, uint32_t seed, fs::path scratch, bool printerExpected)
-    : form_(form), random_(seed), scratch_(std::move(scratch)), printerExpected_(printerExpected) {
+RandomSession::RandomSession(tarnvel::Form1& form, uint32_t seed, fs::path scratch, SessionPlace place)
+    : form_(form), random_(seed), scratch_(std::move(scratch)), place_(std::move(place)) {
     fs::create_directories(scratch_ / "saved");
     fs::create_directories(scratch_ / "guarded");
+    fs::create_directories(scratch_ / "decoded");
+    fileSystems_ = std::make_unique<SmallFileSystems>(scratch_);
+}
+
+RandomSession::~RandomSession() {
+    if (place_.printerQueue) SetQueueAccepting(true);
 }
 
 void RandomSession::Count(const std::string& kind) {
     ++counts_.commands;
     ++counts_.byKind[kind];
+    kind_ = kind;
+}
+
+void RandomSession::Problem(const std::string& text) {
+    problems_.push_back("step " + std::to_string(step_) + " (command " + std::to_string(counts_.commands) + ", " +
+                        kind_ + "): " + text);
 }
 
 int32_t RandomSession::Uniform(int32_t low, int32_t high) {
@@ -82,34 +63,46 @@ int32_t RandomSession::Uniform(int32_t low, int32_t high) {
 
 bool RandomSession::ViewHasPicture() const { return static_cast<bool>(form_.pic1.Picture()); }
 
-bool RandomSession::ViewIsLarge() const {
-    const double width = form_.pic1.Width() / kTwipsPerPixel, height = form_.pic1.Height() / kTwipsPerPixel;
-    return width * height > kLargePixels || width > 4000 || height > 4000;
+RandomSession::ViewPixels RandomSession::ViewClientPixels() const {
+    const runtime::PictureBox& pic1 = form_.pic1;
+    const int16_t unit = pic1.ScaleMode();
+    return {static_cast<int32_t>(std::lround(pic1.ScaleX(pic1.ScaleWidth(), unit, 3))),
+            static_cast<int32_t>(std::lround(pic1.ScaleY(pic1.ScaleHeight(), unit, 3)))};
 }
 
 // A message the command may show is expected; any other is a finding.
 void RandomSession::NoteMessages(const std::vector<std::string>& texts, const std::string& during) {
     for (const std::string& text : texts) {
-        if (text.rfind(kFailedPrint, 0) == 0) {
+        if (IsFailedPrint(text)) {
             ++counts_.failedPrints;
-            if (printerExpected_) problems_.push_back("\"Failed print\" with the test printer up, during " + during);
+            if (place_.printerExpected) Problem("\"Failed print\" with the test printer up: " + text);
         } else if (text == kTooLarge && (during == "zoom" || during == "stretch")) {
-            // refused, and said so: the view stays as it was
+            ++counts_.tooLarge;  // refused, and said so: the view stays as it was
         } else {
             ++counts_.unexpected;
-            problems_.push_back("unexpected message during " + during + ": " + text);
+            Problem("unexpected message during " + during + ": " + text);
         }
     }
 }
 
 void RandomSession::Step() {
+    ++step_;
+    const int64_t commandsBefore = counts_.commands;
+    const auto started = std::chrono::steady_clock::now();
+    StepOnce();
+    if (counts_.commands > commandsBefore)
+        counts_.secondsByKind[kind_] += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void RandomSession::StepOnce() {
     enum Kind {
         kWholeScreen, kOpenFrame, kMoveFrame, kResizeFrame, kFrameGrab, kCloseFrame, kDrag, kStretch,
-        kBackground, kZoom, kFlip, kTurn, kReset, kClear, kBorder, kSaveGood, kSaveReadOnly, kSaveMissing,
-        kSaveOther, kPrint, kKinds
+        kBackground, kZoom, kZoomEdge, kFlip, kTurn, kReset, kClear, kBorder, kSaveGood, kSaveReadOnly,
+        kSaveMissing, kSaveOther, kSaveFull, kSaveReadOnlyFileSystem, kSaveLink, kSaveFifo, kPrint, kPrintRefused,
+        kKinds
     };
     static const std::vector<double> weights = {
-        5, 2, 3, 3, 4, 1, 10, 12, 3, 15, 8, 6, 6, 3, 2, 2, 1, 1, 1, 1.5,
+        5, 2, 3, 3, 4, 1, 10, 12, 3, 15, 0.3, 8, 6, 6, 3, 2, 2, 1, 1, 1, 0.5, 0.5, 0.5, 0.5, 1.5, 0.5,
     };
     std::discrete_distribution<int> choose(weights.begin(), weights.end());
     switch (static_cast<Kind>(choose(random_))) {
@@ -123,6 +116,7 @@ void RandomSession::Step() {
         case kStretch: Stretch(); break;
         case kBackground: PressOnBackground(); break;
         case kZoom: Zoom(); break;
+        case kZoomEdge: ZoomToAnEdge(); break;
         case kFlip: Flip(); break;
         case kTurn: Turn(); break;
         case kReset: Reset(); break;
@@ -132,7 +126,12 @@ void RandomSession::Step() {
         case kSaveReadOnly: SaveOntoReadOnlyFile(); break;
         case kSaveMissing: SaveIntoMissingFolder(); break;
         case kSaveOther: SaveWithOtherName(); break;
+        case kSaveFull: SaveOntoFullDisk(); break;
+        case kSaveReadOnlyFileSystem: SaveOntoReadOnlyFileSystem(); break;
+        case kSaveLink: SaveOntoLink(); break;
+        case kSaveFifo: SaveOntoFifo(); break;
         case kPrint: Print(); break;
+        case kPrintRefused: PrintWhileRefused(); break;
         case kKinds: break;
     }
 }
@@ -156,7 +155,7 @@ void RandomSession::OpenGrabFrame() {
         testsupport::Click(form_.Label16);
     else
         testsupport::ChooseMenu(form_.mnuSelectArea);
-    if (!LoadedGrabFrame()) problems_.push_back("opening the grab frame left no frame loaded");
+    if (!LoadedGrabFrame()) Problem("opening the grab frame left no frame loaded");
     NoteMessages(Texts(answerer), "open grab frame");
 }
 
@@ -197,7 +196,7 @@ void RandomSession::CloseGrabFrame() {
     if (!frame) return;
     Count("close grab frame");
     testsupport::Click(frame->xButton);
-    if (LoadedGrabFrame()) problems_.push_back("\"X\" left the grab frame loaded");
+    if (LoadedGrabFrame()) Problem("\"X\" left the grab frame loaded");
 }
 
 // ---- the view ----
@@ -224,7 +223,7 @@ void RandomSession::DragImage() {
 }
 
 void RandomSession::Stretch() {
-    if (!form_.pic1.Visible() || ViewIsLarge()) return Zoom();
+    if (!form_.pic1.Visible()) return Zoom();
     const float left = form_.pic1.Left(), top = form_.pic1.Top();
     const float width = form_.pic1.Width(), height = form_.pic1.Height();
     const float right = std::nearbyint(left + width), bottom = std::nearbyint(top + height);
@@ -277,16 +276,53 @@ void RandomSession::PressOnBackground() {
 
 void RandomSession::Zoom() {
     Count("zoom");
-    std::vector<runtime::MenuItem*> items = {&form_.mnuMinus50, &form_.mnuMinus25};
-    const bool tiny = form_.pic1.Width() < 600 || form_.pic1.Height() < 600;
-    if (!ViewIsLarge()) items.insert(items.end(), {&form_.mnuZoom25, &form_.mnuZoom50, &form_.mnuZoom100});
-    if (tiny) items.erase(items.begin(), items.begin() + 2);
-    if (items.empty()) items.push_back(&form_.mnuZoom25);
-    // the disabled "Custom" now and then: it must do nothing
-    runtime::MenuItem* item = random_() % 40 == 0 ? &form_.mnuZoomCustom : items[random_() % items.size()];
+    // any step at any size; the disabled "Custom" now and then: it must do nothing
+    const std::array<runtime::MenuItem*, 5> items = {&form_.mnuMinus50, &form_.mnuMinus25, &form_.mnuZoom25,
+                                                     &form_.mnuZoom50, &form_.mnuZoom100};
+    ZoomOnce(random_() % 40 == 0 ? form_.mnuZoomCustom : *items[random_() % items.size()]);
+}
+
+void RandomSession::ZoomToTheLimitAndTurn() {
+    ZoomToAnEdge(true);
+    Turn();
+}
+
+// Zooms in by 100 % until the size limit refuses, or out by 50 % down to one pixel.
+void RandomSession::ZoomToAnEdge() { ZoomToAnEdge(random_() % 2); }
+
+void RandomSession::ZoomToAnEdge(bool up) {
+    if (!ViewHasPicture()) return WholeScreenGrab();
+    for (int step = 0; step < 16 && ViewHasPicture(); ++step) {
+        Count("zoom");
+        const int64_t refusedBefore = counts_.tooLarge;
+        ZoomOnce(up ? form_.mnuZoom100 : form_.mnuMinus50);
+        const ViewPixels now = ViewClientPixels();
+        if (up ? counts_.tooLarge > refusedBefore : now.width <= 1 && now.height <= 1) return;
+    }
+    if (up) Problem("sixteen zooms by 100 % never reached the size limit");
+}
+
+void RandomSession::ZoomOnce(runtime::MenuItem& item) {
+    const ViewPixels before = ViewClientPixels();
+    const int64_t refusedBefore = counts_.tooLarge;
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::ChooseMenu(*item);
+    testsupport::ChooseMenu(item);
     NoteMessages(Texts(answerer), "zoom");
+    if (!ViewHasPicture()) return;
+    const ViewPixels after = ViewClientPixels();
+    if (counts_.tooLarge > refusedBefore) {
+        if (after.width != before.width || after.height != before.height)
+            Problem("a zoom refused at the size limit changed the view from " + std::to_string(before.width) + " x " +
+                    std::to_string(before.height) + " to " + std::to_string(after.width) + " x " +
+                    std::to_string(after.height));
+        if (before.width * 2 + 8 <= kLargestSide && before.height * 2 + 8 <= kLargestSide && &item == &form_.mnuZoom100)
+            Problem("a zoom by 100 % of a " + std::to_string(before.width) + " x " + std::to_string(before.height) +
+                    " view was refused as too large");
+        return;
+    }
+    if (after.width < 1 || after.height < 1 || after.width > kLargestSide || after.height > kLargestSide)
+        Problem("a zoom left the view at " + std::to_string(after.width) + " x " + std::to_string(after.height));
+    if (after.width == 1 || after.height == 1) ++counts_.onePixel;
 }
 
 void RandomSession::Flip() {
@@ -298,7 +334,6 @@ void RandomSession::Flip() {
 }
 
 void RandomSession::Turn() {
-    if (ViewIsLarge()) return Zoom();
     Count("quarter turn");
     testsupport::MessageBoxAnswerer answerer;
     switch (random_() % 3) {
@@ -322,151 +357,20 @@ void RandomSession::Clear() {
     testsupport::Click(form_.Image4);
     NoteMessages(Texts(answerer), "clear");
     if (form_.pic1.Visible() || form_.pic1.Picture())
-        problems_.push_back("Clear left the view showing a picture");
+        Problem("Clear left the view showing a picture");
 }
 
+// The border goes round the picture: the picture keeps its pixels and its size.
 void RandomSession::ToggleBorder() {
     Count("border");
+    const bool shown = ViewHasPicture() && form_.pic1.Visible();
+    const ViewPixels before = ViewClientPixels();
     testsupport::ChooseMenu(form_.mnuBorder);
-}
-
-// ---- saving ----
-
-void RandomSession::SaveFromMenuOrToolbar() {
-    if (random_() % 2)
-        testsupport::Click(form_.Image2);
-    else
-        testsupport::ChooseMenu(form_.mnuSaveAs);
-}
-
-void RandomSession::SaveGood() {
-    if (!ViewHasPicture()) return WholeScreenGrab();
-    Count("save");
-    const bool jpeg = random_() % 2;
-    // a folder of its own, so the dialog's name completion never offers an earlier file
-    const fs::path folder = scratch_ / "saved" / std::to_string(++fileNumber_);
-    fs::create_directories(folder);
-    const std::string name = "shot." + WithRandomCase(jpeg ? "jpg" : "bmp", random_);
-    // what the file must hold: the view as it shows now
-    SavedFile expected;
-    expected.path = folder / name;
-    expected.jpeg = jpeg;
-    const ole::PictureRef shown = form_.pic1.Image();
-    const testsupport::PixelSize size = testsupport::PictureSize(shown);
-    expected.width = size.width;
-    expected.height = size.height;
-    for (int sample = 0; sample < 24 && size.width > 0 && size.height > 0; ++sample) {
-        const int32_t x = Uniform(0, size.width - 1), y = Uniform(0, size.height - 1);
-        expected.samples.push_back({x, y, testsupport::PicturePixel(shown, x, y)});
-    }
-    comdlgtest::WhenSaveDialogOpensSaveAs(QString::fromStdString(folder.string()), QString::fromStdString(name));
-    testsupport::MessageBoxAnswerer answerer;
-    SaveFromMenuOrToolbar();
-    NoteMessages(Texts(answerer), "save to " + expected.path.string());
-    if (!fs::exists(expected.path)) {
-        problems_.push_back("a save to " + expected.path.string() + " wrote nothing");
-        return;
-    }
-    saved_.push_back(std::move(expected));
-}
-
-void RandomSession::SaveOntoReadOnlyFile() {
-    if (!ViewHasPicture()) return WholeScreenGrab();
-    Count("save onto a read-only file");
-    const std::string name = random_() % 2 ? "kept.jpg" : "kept.bmp";
-    const fs::path folder = scratch_ / "guarded" / std::to_string(++fileNumber_);
-    fs::create_directories(folder);
-    const fs::path path = folder / name;
-    const std::string bytes = "an earlier file the save must leave alone, number " + std::to_string(fileNumber_);
-    std::ofstream(path, std::ios::binary) << bytes;
-    ::chmod(path.c_str(), 0444);
-    guarded_[path] = bytes;
-
-    std::vector<std::string> shown;
-    bool asked = false;
-    comdlgtest::WhenSaveDialogOpens([&](QFileDialog& dialog) {
-        comdlgtest::WhenMessageBoxOpens([&](QMessageBox& replace) {
-            asked = true;
-            comdlgtest::WhenMessageBoxOpens([&](QMessageBox& failure) {
-                shown.push_back(failure.text().toStdString());
-                comdlgtest::Press(failure, QMessageBox::Ok);
-            });
-            comdlgtest::Press(replace, QMessageBox::Yes);
-        });
-        dialog.setDirectory(QString::fromStdString(path.parent_path().string()));
-        comdlgtest::TypeFileName(dialog, QString::fromStdString(name));
-        comdlgtest::PressSave(dialog);
-    });
-    SaveFromMenuOrToolbar();
-    testsupport::ProcessEvents();
-    if (!asked) problems_.push_back("no question before replacing " + path.string());
-    if (shown.size() == 1 && shown[0] == kFailedSave + path.string() + "'\nThe file is read-only.")
-        ++counts_.failedSaves;
-    else
-        problems_.push_back("a save onto the read-only " + path.string() + " did not end in one failure message");
-    CheckGuardedFiles();
-}
-
-void RandomSession::SaveIntoMissingFolder() {
-    if (!ViewHasPicture()) return WholeScreenGrab();
-    Count("save into a missing folder");
-    // the folder went away while the dialog was open
-    const fs::path folder = scratch_ / ("gone" + std::to_string(++fileNumber_));
-    const fs::path path = folder / (random_() % 2 ? "shot.jpg" : "shot.bmp");
-    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
-        return std::optional<comdlg::SaveDialogChoice>({path.string(), 1});
-    });
-    testsupport::MessageBoxAnswerer answerer;
-    SaveFromMenuOrToolbar();
-    const std::vector<std::string> texts = Texts(answerer);
-    if (texts.size() == 1 && texts[0] == kFailedSave + path.string() + "'\nThe folder does not exist.")
-        ++counts_.failedSaves;
-    else
-        problems_.push_back("a save into the missing folder " + folder.string() + " did not end in one failure message");
-    if (fs::exists(folder)) problems_.push_back("a failed save made the folder " + folder.string());
-    CheckGuardedFiles();
-}
-
-void RandomSession::SaveWithOtherName() {
-    if (!ViewHasPicture()) return WholeScreenGrab();
-    Count("save with another extension");
-    const std::string name = random_() % 2 ? "other.png" : "other.jpeg";
-    const fs::path folder = scratch_ / "saved" / std::to_string(++fileNumber_);
-    fs::create_directories(folder);
-    const fs::path path = folder / name;
-    comdlgtest::WhenSaveDialogOpensSaveAs(QString::fromStdString(path.parent_path().string()),
-                                          QString::fromStdString(name));
-    testsupport::MessageBoxAnswerer answerer;  // whether it says so or not, nothing may be written
-    SaveFromMenuOrToolbar();
-    if (!fs::is_empty(folder)) problems_.push_back("a name of another type was written: " + path.string());
-    CheckGuardedFiles();
-}
-
-void RandomSession::CheckGuardedFiles() {
-    for (const auto& [path, bytes] : guarded_) {
-        if (!fs::exists(path))
-            problems_.push_back("a failed save removed " + path.string());
-        else if (FileBytes(path) != bytes)
-            problems_.push_back("a failed save changed " + path.string());
-    }
-}
-
-// ---- printing ----
-
-void RandomSession::Print() {
-    Count("print");
-    const bool fitted = random_() % 2;
-    if (ViewHasPicture()) ++counts_.prints;
-    testsupport::MessageBoxAnswerer answerer;
-    testsupport::ChooseMenu(fitted ? form_.mnuPrintToFit : form_.mnuPrintNormal);
-    std::vector<std::string> texts = Texts(answerer);
-    if (!ViewHasPicture()) {
-        // an empty view has nothing to print: it says so, and no page
-        if (texts.size() == 1 && texts[0] == "There is no picture to print yet.") texts.clear();
-    }
-    NoteMessages(texts, fitted ? "print (page size)" : "print");
-    if (!printerExpected_ && !fitted && ViewHasPicture() && texts.size() != 1)
-        problems_.push_back("\"Print\" without a printer did not show one \"Failed print\"");
+    if (!shown) return;
+    const ViewPixels after = ViewClientPixels();
+    if (after.width < 1 || after.height < 1 || after.width != before.width || after.height != before.height)
+        Problem("the border toggle turned a " + std::to_string(before.width) + " x " + std::to_string(before.height) +
+                " picture on show into " + std::to_string(after.width) + " x " + std::to_string(after.height));
 }
 
 }  // namespace soaktest

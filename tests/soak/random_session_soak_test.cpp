@@ -1,39 +1,39 @@
-// Several thousand random commands on the main window, on the test desktop,
-// in the sanitizer build: no crash, no sanitizer report (the sanitizers end
-// the run on the first), no gdi object or picture left over, heap back near
-// where it started, every saved file readable by djpeg and ImageMagick with
-// the pixels the view showed, and no earlier file touched by a failed save.
+// Thousands of random commands on the main window in the sanitizer build:
+// once on the real display (Xvfb with a window manager: xcb, MIT-SHM, the
+// Shape exclusion, real dialogs) with the test printer, whose queue is now and
+// then set to refuse jobs; once on the test desktop with no print system at
+// all. No crash, no sanitizer report (the sanitizers end the run on the
+// first), every failure ends in its message and loses nothing, every file
+// written decodes with outside decoders to the pixels the view showed, every
+// printed page is one PDF page, and after a warm-up the live heap, the gdi
+// objects and the pictures stay flat.
 //
+// TARNVEL_SOAK_HEAP_PROFILE=1 prints the live heap by place at every
+// checkpoint (run with ASAN_OPTIONS=fast_unwind_on_malloc=0 for whole stacks).
 // TARNVEL_SOAK_SEED replays a run (the seed is printed); TARNVEL_SOAK_COMMANDS
-// sets its length.
+// sets its length (in steps: most steps are one command). A finding names its
+// step; replaying that many steps of the same seed reaches it again.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own count of live heap bytes (its runtime exports it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#define TARNVEL_SOAK_SANITIZER_HEAP 1
-#endif
-
 #include "display/test_desktop.h"
 #include "e2e/outside_programs.h"
-#include "gdi/gdi.h"
 #include "grabframe/grab_frame_host.h"
-#include "ole/picture.h"
+#include "live_memory.h"
 #include "random_session.h"
+#include "runtime/form.h"
 #include "runtime/printer.h"
 #include "shell/form1.h"
 #include "support/gui_test.h"
@@ -43,19 +43,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The lengths of a run unless TARNVEL_SOAK_COMMANDS says: together the
+// length CI has always run, most of it where commands are quick.
+constexpr int64_t kDisplayCommands = 1000;
+constexpr int64_t kTestDesktopCommands = 5000;
+// After the warm-up the heap may move by this much, whatever the length.
+constexpr double kFlatHeapMiB = 1.0;
+
 // A dark pattern (every channel below 0x80), so the light-grey stamp shows.
 gdi::COLORREF PatternAt(int32_t x, int32_t y) {
     return gdi::RGB(static_cast<uint8_t>((x * 7 + y) & 0x7F), static_cast<uint8_t>((y * 5) & 0x7F),
                     static_cast<uint8_t>(((x / 32 + y / 32) * 13) & 0x7F));
-}
-
-// Live heap bytes (the sanitizer's own count, which leaves its quarantine out).
-size_t HeapInUse() {
-#ifdef TARNVEL_SOAK_SANITIZER_HEAP
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
 }
 
 int64_t EnvironmentNumber(const char* name, int64_t fallback) {
@@ -63,55 +61,30 @@ int64_t EnvironmentNumber(const char* name, int64_t fallback) {
     return text && *text ? std::strtoll(text, nullptr, 10) : fallback;
 }
 
-// An image file read by an outside decoder: its size and pixels.
-std::optional<e2etest::Screenshot> Decode(const SavedFile& file, const fs::path& work) {
-    const fs::path ppm = work / "decoded.ppm";
-    fs::remove(ppm);
-    const std::vector<std::string> command =
-        file.jpeg ? std::vector<std::string>{"djpeg", "-pnm", "-outfile", ppm.string(), file.path.string()}
-                  : std::vector<std::string>{"convert", file.path.string(), "-depth", "8", "ppm:" + ppm.string()};
-    if (e2etest::RunProgram(command, 60000).status != 0) return std::nullopt;
-    std::ifstream in(ppm, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    e2etest::Screenshot image;
-    if (!(in >> magic >> image.width >> image.height >> maximum) || magic != "P6" || maximum != 255)
-        return std::nullopt;
-    in.get();
-    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    if (!in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size())))
-        return std::nullopt;
-    return image;
-}
-
-int ChannelDifference(uint32_t bgr, uint32_t rgb) {
-    const int red[2] = {static_cast<int>(bgr & 0xFF), static_cast<int>((rgb >> 16) & 0xFF)};
-    const int green[2] = {static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF)};
-    const int blue[2] = {static_cast<int>((bgr >> 16) & 0xFF), static_cast<int>(rgb & 0xFF)};
-    return std::max({std::abs(red[0] - red[1]), std::abs(green[0] - green[1]), std::abs(blue[0] - blue[1])});
-}
-
-std::set<std::string> PdfsIn(const fs::path& folder) {
-    std::set<std::string> names;
+std::set<fs::path> PdfsIn(const fs::path& folder) {
+    std::set<fs::path> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.path().extension() == ".pdf") names.insert(entry.path().string());
+        if (entry.path().extension() == ".pdf") names.insert(entry.path());
     return names;
 }
+
+double MiB(double bytes) { return bytes / (1 << 20); }
 
 class RandomSessionSoak : public ::testing::Test {
 protected:
     void SetUp() override {
-        desktop = display::CurrentTestDesktop();
-        ASSERT_NE(desktop, nullptr) << "the soak runs on the test desktop";
-        for (int32_t y = 0; y < desktop->Height(); ++y)
-            for (int32_t x = 0; x < desktop->Width(); ++x) desktop->Paint(x, y, PatternAt(x, y));
+        if (display::TestDesktop* desktop = display::CurrentTestDesktop()) {
+            for (int32_t y = 0; y < desktop->Height(); ++y)
+                for (int32_t x = 0; x < desktop->Width(); ++x) desktop->Paint(x, y, PatternAt(x, y));
+        }
         scratch = fs::temp_directory_path() / ("tarnvel-soak-" + std::to_string(getpid()));
         fs::remove_all(scratch);
-        fs::create_directories(scratch / "work");
+        fs::create_directories(scratch);
     }
 
     void TearDown() override {
+        session.reset();
         if (form) form->Unload();
         testsupport::ProcessEvents();
         form.reset();
@@ -142,143 +115,169 @@ protected:
         }
     }
 
-    // A known state to compare at the start and at the end: a whole-screen
-    // grab in the three boxes, the view cleared, the frame closed.
-    void SettleForCounting(RandomSession& session) {
-        session.CloseGrabFrame();
-        session.WholeScreenGrab();
-        session.Clear();
+    // A known state to compare readings in: a whole-screen grab in the three
+    // boxes, the view cleared, the frame closed.
+    LiveReading Settle() {
+        session->CloseGrabFrame();
+        session->WholeScreenGrab();
+        session->Clear();
         for (int round = 0; round < 5; ++round) testsupport::ProcessEvents();
+        return ReadLive(session->CommandNumber());
     }
 
-    void RunSession(bool printerExpected) {
+    // Every page printed since the last look: one PDF of one page each, read
+    // by poppler, then removed. Waits for the print system to write them.
+    void CheckPrintedPages(const fs::path& pdfFolder) {
+        const int64_t expected = session->Counts().prints - pagesSeen;
+        std::set<fs::path> fresh;
+        for (int waited = 0; waited < 240; ++waited) {
+            fresh.clear();
+            for (const fs::path& pdf : PdfsIn(pdfFolder))
+                if (!pdfsBefore.count(pdf)) fresh.insert(pdf);
+            if (static_cast<int64_t>(fresh.size()) >= expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        // one PDF for each print the queue took; an empty view and a refused job print none
+        EXPECT_EQ(static_cast<int64_t>(fresh.size()), expected)
+            << "PDFs for the prints up to command " << session->CommandNumber();
+        for (const fs::path& pdf : fresh) {
+            const e2etest::ProgramResult info = e2etest::RunProgram({"pdfinfo", pdf.string()});
+            EXPECT_EQ(info.status, 0) << pdf;
+            const size_t at = info.output.find("Pages:");
+            EXPECT_TRUE(at != std::string::npos && std::atoi(info.output.c_str() + at + 6) == 1) << pdf << ": one page";
+            EXPECT_EQ(e2etest::RunProgram({"pdfimages", "-list", pdf.string()}).status, 0) << pdf;
+            std::error_code kept;
+            if (!fs::remove(pdf, kept)) pdfsBefore.insert(pdf);  // not ours to remove: left, and not counted again
+        }
+        pagesSeen += static_cast<int64_t>(fresh.size());
+    }
+
+    void RunSession(SessionPlace place, int64_t defaultCommands) {
         const uint32_t seed = static_cast<uint32_t>(
             EnvironmentNumber("TARNVEL_SOAK_SEED", std::chrono::system_clock::now().time_since_epoch().count()));
-        const int64_t commands = EnvironmentNumber("TARNVEL_SOAK_COMMANDS", 6000);
-        std::printf("soak: seed %u (TARNVEL_SOAK_SEED=%u replays it), %lld commands, %s\n", seed, seed,
-                    static_cast<long long>(commands), printerExpected ? "test printer up" : "no printer");
+        const int64_t commands = EnvironmentNumber("TARNVEL_SOAK_COMMANDS", defaultCommands);
+        // the heap is read after the warm-up and then at every checkpoint
+        const int64_t warmUp = std::clamp<int64_t>(commands / 6, 1, 10000);
+        const int64_t every = std::max<int64_t>(1000, commands / 10);
+        const std::string replay = "TARNVEL_SOAK_SEED=" + std::to_string(seed);
+        std::printf("soak: seed %u (%s replays it), %lld commands, on %s, %s\n", seed, replay.c_str(),
+                    static_cast<long long>(commands), display::CurrentTestDesktop() ? "the test desktop" : "the display",
+                    place.printerExpected ? "test printer up" : "no printer");
+        std::fflush(stdout);
         RecordProperty("seed", std::to_string(seed));
 
         const char* pdfFolder = std::getenv("TARNVEL_TEST_PDF_DIR");
-        const std::set<std::string> pdfsBefore = pdfFolder ? PdfsIn(pdfFolder) : std::set<std::string>{};
+        if (pdfFolder) pdfsBefore = PdfsIn(pdfFolder);
 
         StartMainWindow();
-        RandomSession session(*form, seed, scratch, printerExpected);
-        // Warm up every path once, so the toolkit's caches (fonts, the file
-        // dialog, the print system) are filled before the count is taken.
-        session.WholeScreenGrab();
-        session.SaveGood();
-        session.Print();
-        SettleForCounting(session);
-        const gdi::LiveObjects objectsAtStart = gdi::CountLiveObjects();
-        const int32_t picturesAtStart = ole::CountLivePictures();
-        const size_t heapAtStart = HeapInUse();
+        session = std::make_unique<RandomSession>(*form, seed, scratch, place);
+        if (place.printerExpected && std::getenv("TARNVEL_SOAK_PRIVATE_MOUNTS") && !session->FileSystemsMounted())
+            ADD_FAILURE() << "the test run offered private mounts, and the small file systems could not be mounted";
+        // Every path once, so the toolkit's caches (fonts, the file dialog,
+        // the print system) and the scratch that grows to the largest view
+        // are filled before the counts are taken.
+        session->WholeScreenGrab();
+        session->ZoomToTheLimitAndTurn();
+        session->WholeScreenGrab();
+        session->SaveGood();
+        session->Print();
+        const LiveReading atStart = Settle();
+        LiveReading afterWarmUp = atStart;
+        LiveReading highest = atStart;
+        std::vector<LiveReading> readings;
 
         const auto started = std::chrono::steady_clock::now();
-        for (int64_t step = 0; step < commands; ++step) {
-            session.Step();
-            if (::testing::Test::HasFatalFailure()) return;
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-        SettleForCounting(session);
-        const gdi::LiveObjects objectsAtEnd = gdi::CountLiveObjects();
-        const int32_t picturesAtEnd = ole::CountLivePictures();
-        const size_t heapAtEnd = HeapInUse();
-
-        // every saved file, read by an outside decoder, against the view it came from
-        int64_t checked = 0;
-        for (const SavedFile& file : session.Saved()) {
-            const std::optional<e2etest::Screenshot> decoded = Decode(file, scratch / "work");
-            if (!decoded) {
-                ADD_FAILURE() << file.path << " cannot be decoded";
-                continue;
+        for (int64_t step = 1; step <= commands; ++step) {
+            SetLastWords("soak: stopped in step " + std::to_string(step) + ", after command " +
+                         std::to_string(session->CommandNumber()) + " (" + session->CommandKind() +
+                         "): replay with " + replay + " TARNVEL_SOAK_COMMANDS=" + std::to_string(step) + "\n");
+            session->Step();
+            if (::testing::Test::HasFatalFailure()) {
+                ADD_FAILURE() << "stopped in step " << step << " (command " << session->CommandNumber() << ", "
+                              << session->CommandKind() << "): replay with " << replay
+                              << " TARNVEL_SOAK_COMMANDS=" << step;
+                for (const std::string& problem : session->Problems()) ADD_FAILURE() << problem;
+                return;
             }
-            EXPECT_EQ(decoded->width, file.width) << file.path;
-            EXPECT_EQ(decoded->height, file.height) << file.path;
-            if (decoded->width != file.width || decoded->height != file.height) continue;
-            int worst = 0;
-            for (const SavedFile::Sample& sample : file.samples)
-                worst = std::max(worst, ChannelDifference(sample.colour, decoded->At(sample.x, sample.y)));
-            // a JPEG at quality 90 stays near every pixel; a BMP is exact
-            EXPECT_LE(worst, file.jpeg ? 64 : 0) << file.path << ": the pixels the view showed";
-            ++checked;
-        }
-        for (const auto& [path, bytes] : session.Guarded()) {
-            std::ifstream in(path, std::ios::binary);
-            const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(now, bytes) << path << " was damaged by a failed save";
-        }
+            if (step != warmUp && step != commands && (step < warmUp || (step - warmUp) % every != 0)) continue;
 
-        // the printed pages, once the print system has written them
-        int64_t pages = 0;
-        if (printerExpected && pdfFolder) {
-            std::set<std::string> fresh;
-            for (int waited = 0; waited < 120; ++waited) {
-                fresh.clear();
-                for (const std::string& name : PdfsIn(pdfFolder))
-                    if (!pdfsBefore.count(name)) fresh.insert(name);
-                if (static_cast<int64_t>(fresh.size()) >= session.Counts().prints) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const LiveReading now = Settle();
+            readings.push_back(now);
+            if (std::getenv("TARNVEL_SOAK_HEAP_PROFILE")) {
+                std::fprintf(stderr, "soak: live heap by place at command %lld\n", static_cast<long long>(now.command));
+                PrintHeapByPlace(true);
             }
-            // one PDF for each print of a picture; the empty view prints none
-            EXPECT_EQ(static_cast<int64_t>(fresh.size()), session.Counts().prints);
-            for (const std::string& pdf : fresh) {
-                const e2etest::ProgramResult info = e2etest::RunProgram({"pdfinfo", pdf});
-                EXPECT_EQ(info.status, 0) << pdf;
-                const size_t at = info.output.find("Pages:");
-                EXPECT_TRUE(at != std::string::npos && std::atoi(info.output.c_str() + at + 6) == 1)
-                    << pdf << ": one page";
-                const e2etest::ProgramResult images = e2etest::RunProgram({"pdfimages", "-list", pdf});
-                EXPECT_EQ(images.status, 0) << pdf;
-                ++pages;
-            }
+            EXPECT_EQ(now.gdiObjects, atStart.gdiObjects) << "gdi objects at command " << now.command;
+            EXPECT_EQ(now.pictures, atStart.pictures) << "pictures at command " << now.command;
+            if (step == warmUp) afterWarmUp = highest = now;
+            if (now.heapBytes > highest.heapBytes) highest = now;
+            if (pdfFolder && place.printerExpected) CheckPrintedPages(pdfFolder);
+            session->CheckGuardedFiles();
         }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-        for (const std::string& problem : session.Problems()) ADD_FAILURE() << problem;
-        EXPECT_EQ(objectsAtEnd.Total(), objectsAtStart.Total())
-            << "gdi objects: " << objectsAtStart.deviceContexts << " dc, " << objectsAtStart.bitmaps << " bitmaps, "
-            << objectsAtStart.palettes << " palettes at the start; " << objectsAtEnd.deviceContexts << ", "
-            << objectsAtEnd.bitmaps << ", " << objectsAtEnd.palettes << " at the end";
-        EXPECT_EQ(picturesAtEnd, picturesAtStart) << "picture objects";
-        const double heapGrowthMiB = (static_cast<double>(heapAtEnd) - static_cast<double>(heapAtStart)) / (1 << 20);
-        EXPECT_LT(heapGrowthMiB, 16.0) << "heap at the start " << heapAtStart << " bytes, at the end " << heapAtEnd;
+        const double growth = MiB(static_cast<double>(highest.heapBytes) - static_cast<double>(afterWarmUp.heapBytes));
+        std::ostringstream series;
+        for (const LiveReading& reading : readings)
+            series << " " << reading.command << ": " << MiB(static_cast<double>(reading.heapBytes)) << " MiB,";
+        EXPECT_LE(growth, kFlatHeapMiB) << "the heap grew by " << growth << " MiB from command "
+                                        << afterWarmUp.command << " to command " << highest.command
+                                        << " (live heap at each checkpoint:" << series.str() << ")";
+        if (growth > kFlatHeapMiB) PrintHeapByPlace();
 
+        for (const std::string& problem : session->Problems()) ADD_FAILURE() << problem;
+        if (!session->Problems().empty() || ::testing::Test::HasFailure())
+            std::printf("soak: replay with %s TARNVEL_SOAK_COMMANDS=<the step named>\n", replay.c_str());
+
+        const SessionCounts& counts = session->Counts();
         std::ostringstream kinds;
-        for (const auto& [kind, count] : session.Counts().byKind) kinds << " " << kind << " " << count << ",";
+        for (const auto& [kind, count] : counts.byKind) {
+            const auto time = counts.secondsByKind.find(kind);
+            kinds << " " << kind << " " << count << " ("
+                  << (time == counts.secondsByKind.end() ? 0.0 : time->second) << " s),";
+        }
         std::printf("soak:%s\n", kinds.str().c_str());
         std::printf(
-            "soak summary: seed %u, %lld commands in %.0f s, %zu files written and %lld checked, %lld failed saves "
-            "(files kept intact: %zu), %lld prints (%lld pages checked, %lld \"Failed print\"), leaks: %d gdi "
-            "objects, %d pictures, heap %+.1f MiB (%.1f MiB in use at the start)\n",
-            seed, static_cast<long long>(session.Counts().commands), seconds, session.Saved().size(),
-            static_cast<long long>(checked), static_cast<long long>(session.Counts().failedSaves),
-            session.Guarded().size(), static_cast<long long>(session.Counts().prints), static_cast<long long>(pages),
-            static_cast<long long>(session.Counts().failedPrints), objectsAtEnd.Total() - objectsAtStart.Total(),
-            picturesAtEnd - picturesAtStart, heapGrowthMiB, static_cast<double>(heapAtStart) / (1 << 20));
+            "soak summary: seed %u, %lld commands in %.0f s, %lld files written and decoded, %lld failed saves, "
+            "%lld prints (%lld pages checked, %lld refused, %lld \"Failed print\"), %lld zooms refused at the size "
+            "limit, %lld at one pixel; heap %.1f MiB after %lld commands, at most %+.2f MiB after that; "
+            "%d gdi objects, %d pictures throughout\n",
+            seed, static_cast<long long>(counts.commands), seconds, static_cast<long long>(counts.filesChecked),
+            static_cast<long long>(counts.failedSaves), static_cast<long long>(counts.prints),
+            static_cast<long long>(pagesSeen), static_cast<long long>(counts.refusedPrints),
+            static_cast<long long>(counts.failedPrints), static_cast<long long>(counts.tooLarge),
+            static_cast<long long>(counts.onePixel), MiB(static_cast<double>(afterWarmUp.heapBytes)),
+            static_cast<long long>(afterWarmUp.command), growth, atStart.gdiObjects, atStart.pictures);
+        SetLastWords("");
     }
 
-    display::TestDesktop* desktop = nullptr;
     fs::path scratch;
     std::unique_ptr<tarnvel::GrabFrameHost> host;
     std::unique_ptr<tarnvel::Form1> form;
+    std::unique_ptr<RandomSession> session;
+    std::set<fs::path> pdfsBefore;
+    int64_t pagesSeen = 0;
 };
 
-TEST_F(RandomSessionSoak, ThousandsOfCommandsWithTheTestPrinter) {
-    if (!std::getenv("CUPS_SERVER") || !std::getenv("TARNVEL_TEST_PDF_DIR"))
-        GTEST_SKIP() << "no test printer (CUPS_SERVER, TARNVEL_TEST_PDF_DIR): scripts/test starts one";
-    RunSession(true);
+TEST_F(RandomSessionSoak, OnTheDisplayWithTheTestPrinter) {
+    if (display::CurrentTestDesktop()) GTEST_SKIP() << "runs on the real display (TARNVEL_DISPLAY=x11)";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: scripts/test starts Xvfb and openbox";
+    const char* queue = std::getenv("TARNVEL_TEST_PRINTER");
+    if (!std::getenv("CUPS_SERVER") || !std::getenv("TARNVEL_TEST_PDF_DIR") || !queue)
+        GTEST_SKIP() << "no test printer (CUPS_SERVER, TARNVEL_TEST_PRINTER, TARNVEL_TEST_PDF_DIR): scripts/test "
+                        "starts one";
+    RunSession(SessionPlace{true, std::string(queue)}, kDisplayCommands);
 }
 
-TEST_F(RandomSessionSoak, ThousandsOfCommandsWithoutAPrinter) {
+TEST_F(RandomSessionSoak, OnTheTestDesktopWithoutAPrinter) {
+    if (!display::CurrentTestDesktop()) GTEST_SKIP() << "runs on the test desktop (TARNVEL_DISPLAY=test)";
     // a print system where no server listens, set before this process first asks for a printer
     const std::string nowhere = (fs::temp_directory_path() / "tarnvel-no-cups-server" / "cups.sock").string();
     setenv("CUPS_SERVER", nowhere.c_str(), 1);
     unsetenv("LPDEST");
     unsetenv("PRINTER");
     runtime::ResetPrinter();
-    RunSession(false);
+    RunSession(SessionPlace{false, std::nullopt}, kTestDesktopCommands);
 }
 
 }  // namespace

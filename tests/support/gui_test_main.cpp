@@ -1,5 +1,6 @@
 // main() of every gui test: the toolkit on its offscreen platform, a
-// 1024 x 768 test desktop standing for the screen, then the tests.
+// 1024 x 768 test desktop standing for the screen, then the tests (the soak
+// on the real display keeps the X server instead).
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,14 @@
 #endif
 
 int main(int argc, char** argv) {
+    // A test given the real display (TARNVEL_DISPLAY=x11 and an X server) keeps it.
+    const bool realDisplay = qgetenv("TARNVEL_DISPLAY") == "x11" && !qEnvironmentVariableIsEmpty("DISPLAY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    qputenv("TARNVEL_DISPLAY", QByteArray("test"));
+    if (!realDisplay) qputenv("TARNVEL_DISPLAY", QByteArray("test"));
     testing::InitGoogleTest(&argc, argv);
     runtime::Application application(argc, argv);
 #ifdef TARNVEL_HAS_TEST_DESKTOP
-    display::InstallTestDesktop(1024, 768);
+    if (!realDisplay) display::InstallTestDesktop(1024, 768);
 #endif
     // A message box nobody answers would wait for ever: after a few seconds
     // it fails the test and is closed (tests that answer boxes their own way
