@@ -115,8 +115,9 @@ private:
     // replacing it; returns the texts of the failure messages that followed,
     // when one is expected (any other message box fails the test).
     std::vector<std::string> SaveOverExisting(const std::filesystem::path& path, bool& asked, bool failureExpected);
+    // One "Failed to save…" message for the path, with one of the causes on its second line.
     void ExpectOneFailedSave(const std::vector<std::string>& texts, const std::filesystem::path& path,
-                             const std::string& what);
+                             const std::string& what, const std::vector<std::string>& causes);
     void Guard(const std::filesystem::path& path, const std::string& bytes);
     void CheckFile(const std::filesystem::path& path, const ExpectedPicture& expected);
 

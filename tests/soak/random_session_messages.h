@@ -10,16 +10,21 @@ namespace soaktest {
 
 inline const std::string kTooLarge = "The image cannot be made that large.";
 
-// "Failed to save the picture to the file: '<path>'", the cause on a second line or none.
-inline bool IsFailedSaveFor(const std::string& text, const std::string& path) {
-    const std::string first = "Failed to save the picture to the file: '" + path + "'";
-    return text == first || text.rfind(first + "\n", 0) == 0;
+// "Failed to save the picture to the file: '<path>'", and the cause on a second line.
+inline bool IsFailedSaveFor(const std::string& text, const std::string& path, const std::vector<std::string>& causes) {
+    const std::string first = "Failed to save the picture to the file: '" + path + "'\n";
+    for (const std::string& cause : causes)
+        if (text == first + cause) return true;
+    return false;
 }
 
-// "Failed print", its words spelled either way, the cause after them or none.
+inline const std::string kFailedPrint =
+    "An unexpected error occurred. The printer may be out of paper or the default printer may not be available";
+inline const std::string kNothingToPrint = "There is no picture to print yet.";
+
+// "Failed print", the cause on a second line when one is known.
 inline bool IsFailedPrint(const std::string& text) {
-    return text.rfind("An unexpected error ocurred. The printer may be out of paper", 0) == 0 ||
-           text.rfind("An unexpected error occurred. The printer may be out of paper", 0) == 0;
+    return text == kFailedPrint || text.rfind(kFailedPrint + "\n", 0) == 0;
 }
 
 inline std::vector<std::string> Texts(const testsupport::MessageBoxAnswerer& answerer) {

@@ -15,9 +15,8 @@ void RandomSession::Print() {
     testsupport::ChooseMenu(fitted ? form_.mnuPrintToFit : form_.mnuPrintNormal);
     std::vector<std::string> texts = Texts(answerer);
     if (!ViewHasPicture()) {
-        // an empty view has nothing to print: a message, and no page
-        if (texts.size() == 1 && (IsFailedPrint(texts[0]) || texts[0] == "There is no picture to print yet."))
-            texts.clear();
+        // an empty view has nothing to print: it says so, and no page
+        if (texts.size() == 1 && texts[0] == kNothingToPrint) texts.clear();
     }
     NoteMessages(texts, fitted ? "print (page size)" : "print");
     if (!place_.printerExpected && !fitted && ViewHasPicture() && texts.size() != 1)
@@ -31,7 +30,7 @@ bool RandomSession::SetQueueAccepting(bool accepting) {
     return result.status == 0;
 }
 
-// Both print commands while the queue refuses jobs: "Failed print", and no page.
+// Both print commands while the queue refuses jobs: "Failed print" with its cause, and no page.
 void RandomSession::PrintWhileRefused() {
     if (!place_.printerExpected || !place_.printerQueue) return Print();
     if (!ViewHasPicture()) return WholeScreenGrab();
@@ -49,7 +48,7 @@ void RandomSession::PrintWhileRefused() {
         texts = Texts(answerer);
     }
     if (!SetQueueAccepting(true)) Problem("cupsaccept " + *place_.printerQueue + " failed");
-    if (texts.size() == 1 && IsFailedPrint(texts[0])) {
+    if (texts.size() == 1 && texts[0] == kFailedPrint + "\nThe printer " + *place_.printerQueue + " is not accepting jobs.") {
         ++counts_.failedPrints;
         return;
     }

@@ -134,8 +134,8 @@ std::vector<std::string> RandomSession::SaveOverExisting(const fs::path& path, b
 }
 
 void RandomSession::ExpectOneFailedSave(const std::vector<std::string>& texts, const fs::path& path,
-                                        const std::string& what) {
-    if (texts.size() == 1 && IsFailedSaveFor(texts[0], path.string())) {
+                                        const std::string& what, const std::vector<std::string>& causes) {
+    if (texts.size() == 1 && IsFailedSaveFor(texts[0], path.string(), causes)) {
         ++counts_.failedSaves;
         return;
     }
@@ -181,7 +181,7 @@ void RandomSession::SaveOntoReadOnlyFile() {
     bool asked = false;
     const std::vector<std::string> shown = SaveOverExisting(path, asked, true);
     if (!asked) Problem("no question before replacing " + path.string());
-    ExpectOneFailedSave(shown, path, "onto the read-only");
+    ExpectOneFailedSave(shown, path, "onto the read-only", {"The file is read-only."});
     CheckGuardedFiles();
 }
 
@@ -196,7 +196,7 @@ void RandomSession::SaveIntoMissingFolder() {
     });
     testsupport::MessageBoxAnswerer answerer;
     SaveFromMenuOrToolbar();
-    ExpectOneFailedSave(Texts(answerer), path, "into the missing folder of");
+    ExpectOneFailedSave(Texts(answerer), path, "into the missing folder of", {"The folder does not exist."});
     if (fs::exists(folder)) Problem("a failed save made the folder " + folder.string());
     CheckGuardedFiles();
 }
@@ -244,7 +244,9 @@ void RandomSession::SaveOntoFullDisk() {
         shown = SaveOverExisting(path, asked, true);
     }
     if (!asked) Problem("no question before replacing " + path.string());
-    ExpectOneFailedSave(shown, path, "onto the full disk at");
+    ExpectOneFailedSave(shown, path, "onto the full disk at",
+                        {fileSystems_->FullIsMounted() ? "The disk is full."
+                                                       : "The file would be larger than the system allows."});
     if (FileBytes(path) != bytes) Problem("a failed save onto a full disk changed " + path.string());
     if (Entries(folder).size() != before.size()) Problem("a failed save onto a full disk left a file in " + folder.string());
 }
@@ -258,7 +260,7 @@ void RandomSession::SaveOntoReadOnlyFileSystem() {
     bool asked = false;
     const std::vector<std::string> shown = SaveOverExisting(path, asked, true);
     if (!asked) Problem("no question before replacing " + path.string());
-    ExpectOneFailedSave(shown, path, "onto the read-only file system at");
+    ExpectOneFailedSave(shown, path, "onto the read-only file system at", {"The disk is read-only."});
     if (FileBytes(path) != fileSystems_->ReadOnlyKeptBytes()) Problem("a failed save changed " + path.string());
 }
 
@@ -295,7 +297,7 @@ void RandomSession::SaveOntoFifo() {
     if (::mkfifo(path.c_str(), 0644) != 0) return;
     bool asked = false;
     const std::vector<std::string> shown = SaveOverExisting(path, asked, true);
-    ExpectOneFailedSave(shown, path, "onto the FIFO");
+    ExpectOneFailedSave(shown, path, "onto the FIFO", {"That is not a regular file."});
     if (!fs::is_fifo(path)) Problem("a save onto the FIFO " + path.string() + " replaced it");
     if (Entries(folder).size() != 1) Problem("a save onto a FIFO left a file in " + folder.string());
     std::error_code ignored;
