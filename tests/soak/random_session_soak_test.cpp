@@ -241,13 +241,14 @@ protected:
             "soak summary: seed %u, %lld commands in %.0f s, %lld files written and decoded, %lld failed saves, "
             "%lld prints (%lld pages checked, %lld refused, %lld \"Failed print\"), %lld zooms refused at the size "
             "limit, %lld at one pixel; heap %.1f MiB after %lld commands, at most %+.2f MiB after that; "
-            "%d gdi objects, %d pictures throughout\n",
+            "%d gdi objects, %d pictures throughout (live heap at each checkpoint:%s)\n",
             seed, static_cast<long long>(counts.commands), seconds, static_cast<long long>(counts.filesChecked),
             static_cast<long long>(counts.failedSaves), static_cast<long long>(counts.prints),
             static_cast<long long>(pagesSeen), static_cast<long long>(counts.refusedPrints),
             static_cast<long long>(counts.failedPrints), static_cast<long long>(counts.tooLarge),
             static_cast<long long>(counts.onePixel), MiB(static_cast<double>(afterWarmUp.heapBytes)),
-            static_cast<long long>(afterWarmUp.command), growth, atStart.gdiObjects, atStart.pictures);
+            static_cast<long long>(afterWarmUp.command), growth, atStart.gdiObjects, atStart.pictures,
+            series.str().c_str());
         SetLastWords("");
     }
 
