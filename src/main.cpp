@@ -1,9 +1,14 @@
-// Tarnvel: starts the main window and runs until the last form is closed.
+// Tarnvel: starts the main window and runs until the last form is closed; or,
+// asked from the command line, grabs straight to a file without a window.
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "commandline/command_line.h"
+#include "commandline/grab_to_file.h"
 #include "display/display.h"
 #include "runtime/application.h"
 #include "runtime/form.h"
@@ -16,19 +21,25 @@ bool IsSet(const char* variable) {
     return value != nullptr && *value != '\0';
 }
 
-}  // namespace
+int Refuse(int status, const std::string& message) {
+    std::fprintf(stderr, "tarnvel: %s\n", message.c_str());
+    return status;
+}
 
-int main(int argc, char** argv) {
-    // Without a display the toolkit would abort with a trace; say it plainly.
+// Without a display the toolkit would abort with a trace; say it plainly.
+bool DisplayReady(std::string& error, const char* program) {
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "tarnvel: no display found (DISPLAY is not set). Try: xvfb-run -a %s\n", argv[0]);
-        return 1;
+        error = std::string("no display found (DISPLAY is not set). Try: xvfb-run -a ") + program;
+        return false;
     }
     if (display::Backend() == nullptr) {
-        std::fprintf(stderr, "tarnvel: %s\n", display::BackendError().c_str());
-        return 1;
+        error = display::BackendError();
+        return false;
     }
+    return true;
+}
 
+int RunWindow(int argc, char** argv) {
     runtime::Application application(argc, argv);
     // The toolkit draws nothing on a palette display: its windows would stay empty.
     if (runtime::Application::ScreenBitsPerPixel() < 15) {
@@ -37,7 +48,49 @@ int main(int argc, char** argv) {
     }
     auto form1 = std::make_unique<tarnvel::Form1>();
     form1->OnUnloaded = [&form1] { runtime::DisposeLater(form1); };
+    form1->KeepPlacementBetweenRuns();
     form1->Load();
     form1->Show();
     return application.Run();
+}
+
+int RunGrab(const tarnvel::CommandLine& commandLine, char* program) {
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    runtime::Application application(argc, argv);
+    std::string error;
+    const int status = tarnvel::GrabToFile(commandLine, error);
+    if (status != tarnvel::kStatusDone) return Refuse(status, error);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const tarnvel::ParsedCommandLine parsed = tarnvel::ParseCommandLine(arguments);
+    if (!parsed.error.empty()) return Refuse(tarnvel::kStatusUsage, parsed.error);
+    const tarnvel::CommandLine& commandLine = parsed.commandLine;
+
+    switch (commandLine.action) {
+        case tarnvel::CommandLineAction::ShowHelp:
+            std::fputs(tarnvel::HelpText("tarnvel").c_str(), stdout);
+            return tarnvel::kStatusDone;
+        case tarnvel::CommandLineAction::ShowVersion:
+            std::fputs(tarnvel::VersionText().c_str(), stdout);
+            return tarnvel::kStatusDone;
+        case tarnvel::CommandLineAction::GrabWholeScreen:
+        case tarnvel::CommandLineAction::GrabArea: {
+            int status = tarnvel::kStatusDone;
+            const std::string refused = tarnvel::CheckOutput(commandLine.output, status);
+            if (!refused.empty()) return Refuse(status, refused);
+            std::string error;
+            if (!DisplayReady(error, argv[0])) return Refuse(tarnvel::kStatusFailed, error);
+            return RunGrab(commandLine, argv[0]);
+        }
+        case tarnvel::CommandLineAction::ShowWindow: break;
+    }
+    std::string error;
+    if (!DisplayReady(error, argv[0])) return Refuse(1, error);
+    return RunWindow(argc, argv);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The Save As command: the view's image to a BMP or JPEG file of the user's
-// choosing.
+// The Save As command: the view's image to a BMP, JPEG or PNG file of the
+// user's choosing. The dialog opens in the folder of the last save.
 
 #include "display/display.h"
 #include "runtime/picture_box.h"

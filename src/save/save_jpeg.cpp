@@ -10,6 +10,7 @@
 #include "kernel/program_name.h"
 #include "kernel/replacement_file.h"
 #include "numbers/numbers.h"
+#include "save/replaced_file.h"
 
 namespace tarnvel {
 namespace {
@@ -34,19 +35,6 @@ private:
     ijl::JPEG_CORE_PROPERTIES& record_;
 };
 
-// The old file stays where it is until the new one is complete; one that
-// could not be deleted is refused now, as its deletion would be.
-void LookUp(const std::string& path) {
-    kernel::WIN32_FIND_DATAA found;
-    kernel::FindHandle search = kernel::FindFirstFileA(path, &found);
-    if (!search) return;
-    kernel::FindClose(search);
-    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_READONLY)
-        throw platform::RuntimeError::PermissionDenied().WithCause("The file is read-only.");
-    if (found.dwFileAttributes & kernel::FILE_ATTRIBUTE_DIRECTORY)
-        throw platform::RuntimeError::PathFileAccessError().WithCause("That is a folder.");
-}
-
 }  // namespace
 
 bool SaveJpeg(cDIBSection& cDib, std::string sFile, int32_t lQuality) {
@@ -55,7 +43,7 @@ bool SaveJpeg(cDIBSection& cDib, std::string sFile, int32_t lQuality) {
     if (initialised != ijl::IJL_OK) RaiseLibraryError("Failed to initialise the IJL library: ", initialised);
     const LibraryRecordGuard freeRecord(record);
 
-    LookUp(sFile);
+    RefuseUnreplaceableFile(sFile);
 
     if (!cDib.DIBSectionBitsPtr())
         RaiseLibraryError("Failed to save to JPG ", ijl::IJL_INVALID_ARGUMENT, "The picture's pixels could not be read.");

@@ -45,7 +45,7 @@ runtime::MenuItem* FindMenuItem(Form1& form, const std::string& name) {
 }  // namespace
 
 std::span<const CommandBinding> CommandTable() {
-    static const std::array<CommandBinding, 32> table{{
+    static const std::array<CommandBinding, 35> table{{
         // ---- toolbar ----
         {"Image1", [](Form1& form) { form.CloseMainWindow(); }},
         {"Label15", [](Form1& form) { form.CloseMainWindow(); }},
@@ -83,6 +83,11 @@ std::span<const CommandBinding> CommandTable() {
         {"mnuRotate90", [](Form1& form) { RotateClockwise(form.View()); }},
         {"mnuRotate180", [](Form1& form) { RotateHalfTurn(form.View()); }},
         {"mnuRotate270", [](Form1& form) { RotateAnticlockwise(form.View()); }},
+        // ---- Edit ----
+        {"mnuCopy", [](Form1& form) { form.CopyToClipboard(); }},
+        // ---- Help ----
+        {"mnuManual", [](Form1& form) { form.ShowHelp(); }},
+        {"mnuAbout", [](Form1& form) { form.ShowAbout(); }},
     }};
     return table;
 }

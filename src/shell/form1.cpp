@@ -4,7 +4,9 @@
 #include "capture/product_address.h"
 #include "capture/stamp_watermark.h"
 #include "capture/whole_screen_grab.h"
+#include "kernel/path_checks.h"
 #include "numbers/runtime_error.h"
+#include "save/save_picture_file.h"
 #include "print/print_picture_to_fit_page.h"
 #include "shell/command_table.h"
 #include "shell/form1_layout.h"
@@ -17,6 +19,10 @@ namespace {
 // How much narrower than the window the toolbar strip is, twips.
 constexpr float kToolbarWidthShortfall = 140;
 
+constexpr char kSettingsApp[] = "Tarnvel";
+constexpr char kWindowSection[] = "Main window";
+constexpr char kPlacementKey[] = "Placement";
+
 }  // namespace
 
 Form1::Form1() : runtime::Form("Form1") {
@@ -26,6 +32,9 @@ Form1::Form1() : runtime::Form("Form1") {
     OnLoad = [this] { Form_Load(); };
     OnResize = [this] { Form_Resize(); };
     OnUnload = [this] { Form_Unload(); };
+    AddShortcut("Escape", [this] {
+        if (Frame1.Visible()) CloseAbout();
+    });
 }
 
 Form1::~Form1() = default;
@@ -52,17 +61,37 @@ void Form1::Form_Resize() {
 }
 
 void Form1::Form_Unload() {
+    // Only a window the user saw has a place worth keeping.
+    if (keepsPlacement_ && Visible()) runtime::SaveSetting(kSettingsApp, kWindowSection, kPlacementKey, Placement());
     if (GrabFrameOpen && grabFrame_.Unload) grabFrame_.Unload();
 }
 
 void Form1::CloseMainWindow() { Unload(); }
+
+void Form1::KeepPlacementBetweenRuns() {
+    keepsPlacement_ = true;
+    SetPlacement(runtime::GetSetting(kSettingsApp, kWindowSection, kPlacementKey));
+}
+
+void Form1::CopyToClipboard() {
+    if (ViewIsEmpty(pic1)) {
+        runtime::MsgBox("There is nothing to copy yet. Grab the screen or an area first.", runtime::MsgExclamation);
+        return;
+    }
+    // The view as it shows it: its surface at its current size.
+    if (!runtime::Clipboard().SetData(pic1.Image()))
+        runtime::MsgBox("The picture could not be put on the clipboard.", runtime::MsgExclamation);
+}
 
 void Form1::ShowGrabFrame() {
     if (grabFrame_.Show) grabFrame_.Show();
 }
 
 void Form1::ShowHelp() {
-    const std::string helpProgram = AppFolder + "/manual";
+    // Beside the program in the build folder; where the install put it otherwise.
+    std::string helpProgram = AppFolder + "/manual";
+    const std::string installed = AppFolder + "/" + TARNVEL_HELPER_FROM_PROGRAM + "/manual";
+    if (!kernel::IsProgramFile(helpProgram) && kernel::IsProgramFile(installed)) helpProgram = installed;
     StartProgram({helpProgram}, "Cannot start the help program: " + helpProgram);
 }
 

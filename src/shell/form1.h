@@ -36,6 +36,9 @@ public:
     bool GrabFrameOpen = false;  // true from the grab frame's load to its unload
     ImageView& View() { return view_; }
     void SetGrabFrameHook(GrabFrameHook hook) { grabFrame_ = std::move(hook); }
+    // The window goes where it was when the program last closed it, and is
+    // remembered again when it closes; without this call it opens as designed.
+    void KeepPlacementBetweenRuns();
 
     // ---- capture methods ----
     ole::PictureRef CaptureScreen();
@@ -92,8 +95,8 @@ public:
     runtime::MenuItem& mnuFile = AddMenu("mnuFile", "&File");
     runtime::MenuItem& mnuSaveAs = mnuFile.Add("mnuSaveAs", "Save &As");
     runtime::MenuItem& mnuPrint = mnuFile.Add("mnuPrint", "&Print");
-    runtime::MenuItem& mnuPrintNormal = mnuPrint.Add("mnuPrintNormal", "Print");
-    runtime::MenuItem& mnuPrintToFit = mnuPrint.Add("mnuPrintToFit", "Print (page size)");
+    runtime::MenuItem& mnuPrintNormal = mnuPrint.Add("mnuPrintNormal", "&Print");
+    runtime::MenuItem& mnuPrintToFit = mnuPrint.Add("mnuPrintToFit", "Print (page &size)");
     runtime::MenuItem& mnuExit = mnuFile.Add("mnuExit", "E&xit");
     runtime::MenuItem& mnuGrab = AddMenu("mnuGrab", "&Grab");
     runtime::MenuItem& mnuDefinedSize = mnuGrab.Add("mnuDefinedSize", "&Defined Size");
@@ -101,22 +104,28 @@ public:
     runtime::MenuItem& mnuWholeScreen = mnuGrab.Add("mnuWholeScreen", "&Whole Screen");
     runtime::MenuItem& mnuActiveWindow = mnuGrab.Add("mnuActiveWindow", "&Active Window");
     runtime::MenuItem& mnuImage = AddMenu("mnuImage", "&Image");
-    runtime::MenuItem& mnuZoomNormal = mnuImage.Add("mnuZoomNormal", "Reset");
-    runtime::MenuItem& mnuBorder = mnuImage.Add("mnuBorder", "ShowImageBorder");
+    runtime::MenuItem& mnuZoomNormal = mnuImage.Add("mnuZoomNormal", "&Reset");
+    runtime::MenuItem& mnuBorder = mnuImage.Add("mnuBorder", "ShowImage&Border");
     runtime::MenuItem& mnuZoom = mnuImage.Add("mnuZoom", "&Zoom");
-    runtime::MenuItem& mnuMinus50 = mnuZoom.Add("mnuMinus50", "-50%");
-    runtime::MenuItem& mnuMinus25 = mnuZoom.Add("mnuMinus25", "-25%");
-    runtime::MenuItem& mnuZoom25 = mnuZoom.Add("mnuZoom25", "25%");
-    runtime::MenuItem& mnuZoom50 = mnuZoom.Add("mnuZoom50", "50%");
-    runtime::MenuItem& mnuZoom100 = mnuZoom.Add("mnuZoom100", "100%");
-    runtime::MenuItem& mnuZoomCustom = mnuZoom.Add("mnuZoomCustom", "Custom");
-    runtime::MenuItem& mnuFlip = mnuImage.Add("mnuFlip", "Mirror/Flip");
-    runtime::MenuItem& mnuFlipVertical = mnuFlip.Add("mnuFlipVertical", "Vertical");
-    runtime::MenuItem& mnuFlipHorizontal = mnuFlip.Add("mnuFlipHorizontal", "Horizontal");
-    runtime::MenuItem& mnuRotate = mnuImage.Add("mnuRotate", "Rotate");
-    runtime::MenuItem& mnuRotate90 = mnuRotate.Add("mnuRotate90", "90");
-    runtime::MenuItem& mnuRotate180 = mnuRotate.Add("mnuRotate180", "180");
-    runtime::MenuItem& mnuRotate270 = mnuRotate.Add("mnuRotate270", "270");
+    runtime::MenuItem& mnuMinus50 = mnuZoom.Add("mnuMinus50", "-5&0%");
+    runtime::MenuItem& mnuMinus25 = mnuZoom.Add("mnuMinus25", "&-25%");
+    runtime::MenuItem& mnuZoom25 = mnuZoom.Add("mnuZoom25", "&25%");
+    runtime::MenuItem& mnuZoom50 = mnuZoom.Add("mnuZoom50", "&50%");
+    runtime::MenuItem& mnuZoom100 = mnuZoom.Add("mnuZoom100", "&100%");
+    runtime::MenuItem& mnuZoomCustom = mnuZoom.Add("mnuZoomCustom", "&Custom");
+    runtime::MenuItem& mnuFlip = mnuImage.Add("mnuFlip", "&Mirror/Flip");
+    runtime::MenuItem& mnuFlipVertical = mnuFlip.Add("mnuFlipVertical", "&Vertical");
+    runtime::MenuItem& mnuFlipHorizontal = mnuFlip.Add("mnuFlipHorizontal", "&Horizontal");
+    runtime::MenuItem& mnuRotate = mnuImage.Add("mnuRotate", "Ro&tate");
+    runtime::MenuItem& mnuRotate90 = mnuRotate.Add("mnuRotate90", "&90");
+    runtime::MenuItem& mnuRotate180 = mnuRotate.Add("mnuRotate180", "&180");
+    runtime::MenuItem& mnuRotate270 = mnuRotate.Add("mnuRotate270", "&270");
+    // Added after the first design's menus, so its items keep their places.
+    runtime::MenuItem& mnuEdit = AddMenu("mnuEdit", "&Edit");
+    runtime::MenuItem& mnuCopy = mnuEdit.Add("mnuCopy", "&Copy");
+    runtime::MenuItem& mnuHelp = AddMenu("mnuHelp", "&Help");
+    runtime::MenuItem& mnuManual = mnuHelp.Add("mnuManual", "&Manual");
+    runtime::MenuItem& mnuAbout = mnuHelp.Add("mnuAbout", "&About Tarnvel");
 
 private:
     friend std::span<const CommandBinding> CommandTable();
@@ -131,7 +140,9 @@ private:
     void ShowAbout();
     void CloseAbout();
     void OpenWebPage();
+    void CopyToClipboard();
 
+    bool keepsPlacement_ = false;
     ImageView view_{pic1, pSize, pb, picImageEffect};
     ViewMouse viewMouse_{*this, view_, TipsPanel{frmTips, lblTips}};
     GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen}};

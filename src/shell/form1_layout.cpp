@@ -218,6 +218,22 @@ void SetMenuDesignStates(Form1& form) {
     form.mnuBorder.SetChecked(true);
 }
 
+struct MenuShortcut {
+    runtime::MenuItem& item;
+    const char* keys;
+};
+
+void SetMenuShortcuts(Form1& form) {
+    const std::array<MenuShortcut, 5> shortcuts{{
+        {form.mnuSaveAs, "Ctrl+S"},
+        {form.mnuPrintNormal, "Ctrl+P"},
+        {form.mnuExit, "Ctrl+Q"},
+        {form.mnuCopy, "Ctrl+C"},
+        {form.mnuManual, "F1"},
+    }};
+    for (const MenuShortcut& shortcut : shortcuts) shortcut.item.SetShortcut(shortcut.keys);
+}
+
 }  // namespace
 
 void LayOutForm1(Form1& form) {
@@ -233,6 +249,7 @@ void LayOutForm1(Form1& form) {
     LayOutTipsPanel(form);
     LayOutAboutPanel(form);
     SetMenuDesignStates(form);
+    SetMenuShortcuts(form);
 }
 
 }  // namespace tarnvel

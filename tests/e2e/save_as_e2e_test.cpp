@@ -326,10 +326,32 @@ TEST_F(SaveAsUnderAFileSizeLimit, ASaveTooLargeForTheLimitSaysSoAndKeepsTheOldFi
     EXPECT_EQ(VisibleWindows(kMainWindowName).size(), 1u);
 }
 
+TEST_F(SaveAsEndToEnd, SavesAPngByCtrlSThatIsTheViewPixelForPixel) {
+    Grab();
+    Screenshot view;
+    ASSERT_TRUE(SettledScreenshot(view));
+
+    ActivateWindow(mainWindow);
+    Xdotool({"key", "ctrl+s"});
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "Ctrl+S did not open the dialog";
+    Pause(300);
+    TypeNameAndPressEnter(Out("shot.png"));
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
+    WaitUntilWritten(Out("shot.png"));
+    EXPECT_EQ(FileBytes(Out("shot.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const auto png = Decode("convert", Out("shot.png"));
+    ASSERT_TRUE(png) << "ImageMagick does not read the PNG; the folder holds" << Listing(scratch.Path() / "out");
+    ASSERT_EQ(png->width, view.width);
+    ASSERT_EQ(png->height, view.height);
+    const Alignment aligned = Align(*png, view);
+    EXPECT_EQ(aligned.differing, 0) << "the PNG is the view pixel for pixel";
+    EXPECT_EQ(png->At(0, 0), view.At(ViewX() + aligned.dx, ViewY() + aligned.dy)) << "top-left pixel";
+}
+
 TEST_F(SaveAsEndToEnd, OtherNamesGetAMessageAndNothingIsWritten) {
     Grab();
     for (const bool fromMenu : {false, true}) {
-        const std::string name = fromMenu ? "shot.png" : "shot.jpeg";
+        const std::string name = fromMenu ? "shot.gif" : "shot.tiff";
         if (fromMenu)
             OpenFromMenu();
         else

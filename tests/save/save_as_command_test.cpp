@@ -179,14 +179,70 @@ TEST_F(SaveImageAsCommand, SavesANameEndingInBmpWithoutADotAsBmpUnderExactlyThat
     EXPECT_EQ(image->At(0, 0), shown.front());
 }
 
+TEST_F(SaveImageAsCommand, SavesPngAndJpegNamesInTheirFormatsAsTheViewShows) {
+    ZoomView();
+    const std::vector<gdi::COLORREF> shown = ViewPixels();
+    for (const std::string name : {"shot.png", "SHOT.Png"}) {
+        comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), QString::fromStdString(name));
+        testsupport::MessageBoxAnswerer messages;
+        Save();
+        EXPECT_TRUE(messages.Messages().empty()) << name;
+        EXPECT_EQ(saveastest::FileBytes(Path(name)).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+        const auto image = Decoded(Decoder::ImageMagick, Path(name));
+        ASSERT_TRUE(image) << name;
+        ASSERT_EQ(image->width, 96);
+        ASSERT_EQ(image->height, 72);
+        for (int32_t y = 0; y < 72; ++y)
+            for (int32_t x = 0; x < 96; ++x)
+                ASSERT_EQ(image->At(x, y), shown[static_cast<std::size_t>(y) * 96 + x]) << name << " " << x << "," << y;
+    }
+    comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), "shot.jpeg");
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    EXPECT_TRUE(messages.Messages().empty());
+    const auto jpeg = Decoded(Decoder::Djpeg, Path("shot.jpeg"));
+    ASSERT_TRUE(jpeg) << ".jpeg is a JPEG";
+    EXPECT_EQ(jpeg->width, 96);
+    EXPECT_LE(Difference(jpeg->At(0, 0), shown[0]), 24);
+    EXPECT_EQ(ViewPixels(), shown);
+}
+
+TEST_F(SaveImageAsCommand, OffersPngAfterTheTwoFirstFileTypes) {
+    std::vector<comdlg::FilterEntry> offered;
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest& request) {
+        offered = request.filters;
+        return std::optional<comdlg::SaveDialogChoice>();
+    });
+    Save();
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[0].description, "BMP Files (*.BMP)");
+    EXPECT_EQ(offered[1].description, "JPEG Files (*.JPG)");
+    EXPECT_EQ(offered[2].description, "PNG Files (*.PNG)");
+    EXPECT_EQ(offered[2].pattern, "*.PNG");
+}
+
+TEST_F(SaveImageAsCommand, TheDialogOpensInTheFolderOfTheLastSave) {
+    const QTemporaryDir other;
+    comdlgtest::WhenSaveDialogOpensSaveAs(other.path(), "first.bmp");
+    Save();
+    std::optional<std::string> openedIn;
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest& request) {
+        openedIn = request.initialDir;
+        return std::optional<comdlg::SaveDialogChoice>();
+    });
+    Save();
+    ASSERT_TRUE(openedIn);
+    EXPECT_EQ(*openedIn, other.path().toStdString());
+}
+
 TEST_F(SaveImageAsCommand, WritesNothingForOtherNamesAndSaysSo) {
-    for (const std::string name : {"shot.jpeg", "shot.png", "shot.JPG.txt", "shot."}) {
+    for (const std::string name : {"shot.gif", "shot.tiff", "shot.JPG.txt", "shot."}) {
         comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), QString::fromStdString(name));
         testsupport::MessageBoxAnswerer messages;
         Save();
         ASSERT_EQ(messages.Messages().size(), 1u) << name;
         const testsupport::ShownMessage& shown = messages.Messages().front();
-        EXPECT_EQ(shown.text, "Only BMP and JPG files can be saved. Nothing was written to '" + Path(name) + "'.");
+        EXPECT_EQ(shown.text, "Only BMP, JPG and PNG files can be saved. Nothing was written to '" + Path(name) + "'.");
         EXPECT_EQ(shown.icon, runtime::MsgExclamation);
         EXPECT_EQ(shown.caption, runtime::App().Title());
         EXPECT_TRUE(FilesInFolder().empty()) << name;

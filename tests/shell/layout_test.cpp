@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <string>
 #include <utility>
 
@@ -74,24 +79,46 @@ struct MenuDesign {
     const char* caption;
     bool enabled;
     bool checked;
+    const char* shortcut;
 };
 
-TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAndDesignStates) {
+// The first design's items keep their captions and places; each has an access
+// key now, and the Edit and Help menus come after them.
+TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates) {
     const MenuDesign designs[] = {
-        {"mnuFile", "&File", true, false},           {"mnuSaveAs", "Save &As", true, false},
-        {"mnuPrint", "&Print", true, false},         {"mnuPrintNormal", "Print", true, false},
-        {"mnuPrintToFit", "Print (page size)", true, false}, {"mnuExit", "E&xit", true, false},
-        {"mnuGrab", "&Grab", true, false},           {"mnuDefinedSize", "&Defined Size", false, false},
-        {"mnuSelectArea", "&Select Area", true, false}, {"mnuWholeScreen", "&Whole Screen", true, false},
-        {"mnuActiveWindow", "&Active Window", false, false}, {"mnuImage", "&Image", true, false},
-        {"mnuZoomNormal", "Reset", true, false},     {"mnuBorder", "ShowImageBorder", true, true},
-        {"mnuZoom", "&Zoom", true, false},           {"mnuMinus50", "-50%", true, false},
-        {"mnuMinus25", "-25%", true, false},         {"mnuZoom25", "25%", true, false},
-        {"mnuZoom50", "50%", true, false},           {"mnuZoom100", "100%", true, false},
-        {"mnuZoomCustom", "Custom", false, false},   {"mnuFlip", "Mirror/Flip", true, false},
-        {"mnuFlipVertical", "Vertical", true, false}, {"mnuFlipHorizontal", "Horizontal", true, false},
-        {"mnuRotate", "Rotate", true, false},        {"mnuRotate90", "90", true, false},
-        {"mnuRotate180", "180", true, false},        {"mnuRotate270", "270", true, false},
+        {"mnuFile", "&File", true, false, ""},
+        {"mnuSaveAs", "Save &As", true, false, "Ctrl+S"},
+        {"mnuPrint", "&Print", true, false, ""},
+        {"mnuPrintNormal", "&Print", true, false, "Ctrl+P"},
+        {"mnuPrintToFit", "Print (page &size)", true, false, ""},
+        {"mnuExit", "E&xit", true, false, "Ctrl+Q"},
+        {"mnuGrab", "&Grab", true, false, ""},
+        {"mnuDefinedSize", "&Defined Size", false, false, ""},
+        {"mnuSelectArea", "&Select Area", true, false, ""},
+        {"mnuWholeScreen", "&Whole Screen", true, false, ""},
+        {"mnuActiveWindow", "&Active Window", false, false, ""},
+        {"mnuImage", "&Image", true, false, ""},
+        {"mnuZoomNormal", "&Reset", true, false, ""},
+        {"mnuBorder", "ShowImage&Border", true, true, ""},
+        {"mnuZoom", "&Zoom", true, false, ""},
+        {"mnuMinus50", "-5&0%", true, false, ""},
+        {"mnuMinus25", "&-25%", true, false, ""},
+        {"mnuZoom25", "&25%", true, false, ""},
+        {"mnuZoom50", "&50%", true, false, ""},
+        {"mnuZoom100", "&100%", true, false, ""},
+        {"mnuZoomCustom", "&Custom", false, false, ""},
+        {"mnuFlip", "&Mirror/Flip", true, false, ""},
+        {"mnuFlipVertical", "&Vertical", true, false, ""},
+        {"mnuFlipHorizontal", "&Horizontal", true, false, ""},
+        {"mnuRotate", "Ro&tate", true, false, ""},
+        {"mnuRotate90", "&90", true, false, ""},
+        {"mnuRotate180", "&180", true, false, ""},
+        {"mnuRotate270", "&270", true, false, ""},
+        {"mnuEdit", "&Edit", true, false, ""},
+        {"mnuCopy", "&Copy", true, false, "Ctrl+C"},
+        {"mnuHelp", "&Help", true, false, ""},
+        {"mnuManual", "&Manual", true, false, "F1"},
+        {"mnuAbout", "&About Tarnvel", true, false, ""},
     };
     for (const MenuDesign& design : designs) {
         runtime::MenuItem* item = nullptr;
@@ -102,8 +129,30 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAndDesignStates) {
         EXPECT_EQ(item->Caption(), design.caption) << design.name;
         EXPECT_EQ(item->Enabled(), design.enabled) << design.name;
         EXPECT_EQ(item->Checked(), design.checked) << design.name;
+        EXPECT_EQ(item->Shortcut(), design.shortcut) << design.name;
+    }
+    std::vector<std::string> bar;
+    for (const auto& menu : form->Menus()) bar.push_back(menu->Name());
+    EXPECT_EQ(bar, (std::vector<std::string>{"mnuFile", "mnuGrab", "mnuImage", "mnuEdit", "mnuHelp"}));
+}
+
+// Every item can be reached from the keyboard: one access key each, no two
+// alike among the items of one menu.
+void ExpectDistinctAccessKeys(const std::string& menuName, const std::vector<std::unique_ptr<runtime::MenuItem>>& items) {
+    std::set<char> keys;
+    for (const auto& item : items) {
+        const std::string& caption = item->Caption();
+        const std::size_t mark = caption.find('&');
+        ASSERT_NE(mark, std::string::npos) << item->Name() << " has no access key";
+        ASSERT_LT(mark + 1, caption.size()) << item->Name();
+        EXPECT_EQ(caption.find('&', mark + 1), std::string::npos) << item->Name() << " has two";
+        const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(caption[mark + 1])));
+        EXPECT_TRUE(keys.insert(key).second) << item->Name() << " shares '" << key << "' in " << menuName;
+        ExpectDistinctAccessKeys(item->Name(), item->Items());
     }
 }
+
+TEST_F(LayoutTest, EveryMenuItemHasItsOwnAccessKey) { ExpectDistinctAccessKeys("the menu bar", form->Menus()); }
 
 TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
     for (runtime::MenuItem* item : {&form->mnuDefinedSize, &form->mnuActiveWindow, &form->mnuZoomCustom}) {

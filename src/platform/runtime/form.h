@@ -138,6 +138,18 @@ public:
     // The window handle (the X window id on X11); made on first use.
     display::HWND hWnd() const;
 
+    // Where the window is and how large, as text to keep between runs; empty
+    // before the window was first made.
+    std::string Placement() const;
+    // Puts the window back where the text says, kept on a screen that is
+    // there now; false (and nothing changed) for text that is not a placement.
+    bool SetPlacement(const std::string& placement);
+
+    // ---- keys ----
+    // Runs handler when the keys ("Escape", "Ctrl+C") are pressed while the
+    // window is active. A menu item's own keys belong on the item.
+    void AddShortcut(const std::string& keys, std::function<void()> handler);
+
     // ---- menus ----
     MenuItem& AddMenu(std::string name, std::string caption);  // a menu bar item
     const std::vector<std::unique_ptr<MenuItem>>& Menus() const;

@@ -1,6 +1,7 @@
 #include "runtime/menu.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -46,6 +47,7 @@ void MenuImpl::ApplyState() {
     action_->setCheckable(checked);
     action_->setChecked(checked);
     action_->setVisible(visible);
+    action_->setShortcut(QKeySequence::fromString(ToQString(shortcut), QKeySequence::PortableText));
 }
 
 }  // namespace detail
@@ -76,6 +78,12 @@ void MenuItem::SetChecked(bool checked) {
 bool MenuItem::Visible() const { return impl_->visible; }
 void MenuItem::SetVisible(bool visible) {
     impl_->visible = visible;
+    impl_->ApplyState();
+}
+
+const std::string& MenuItem::Shortcut() const { return impl_->shortcut; }
+void MenuItem::SetShortcut(std::string keys) {
+    impl_->shortcut = std::move(keys);
     impl_->ApplyState();
 }
 

@@ -31,6 +31,10 @@ public:
     void SetChecked(bool checked);
     bool Visible() const;
     void SetVisible(bool visible);
+    // A key that chooses the item while its form is active, shown beside the
+    // caption: "Ctrl+S", "F1" (empty: none).
+    const std::string& Shortcut() const;
+    void SetShortcut(std::string keys);
 
     // A submenu item, added at the end.
     MenuItem& Add(std::string name, std::string caption);

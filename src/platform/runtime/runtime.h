@@ -3,6 +3,7 @@
 
 #include "runtime/app.h"
 #include "runtime/application.h"
+#include "runtime/clipboard.h"
 #include "runtime/colors.h"
 #include "runtime/command_button.h"
 #include "runtime/container.h"
@@ -20,6 +21,7 @@
 #include "runtime/picture_box.h"
 #include "runtime/random.h"
 #include "runtime/screen.h"
+#include "runtime/settings.h"
 #include "runtime/shape.h"
 #include "runtime/shell.h"
 #include "runtime/units.h"

@@ -1,54 +1,55 @@
-// The help program: opens docs/manual.html, which the build places beside it,
-// with the desktop's opener. Started by the main window's Help button.
+// The help program: Tarnvel's own manual window, showing docs/manual.html.
+// Started by the main window's Help. It finds the manual beside itself in the
+// build folder, or where the install put it.
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
-extern char** environ;
+#include "runtime/application.h"
+#include "runtime/document_window.h"
+#include "runtime/message_box.h"
 
 namespace {
 
-std::filesystem::path OwnFolder(const char* argumentZero) {
+namespace fs = std::filesystem;
+
+constexpr char kTitle[] = "Tarnvel Manual";
+
+fs::path OwnFolder(const char* argumentZero) {
     std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) executable = std::filesystem::absolute(argumentZero, error);
+    fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error) executable = fs::absolute(argumentZero, error);
     return executable.parent_path();
 }
 
-// Runs the opener with an argument list (no shell, so no path can change the
-// command) and returns its exit status.
-int OpenWithDesktop(const std::string& target) {
-    std::vector<char*> arguments{const_cast<char*>("xdg-open"), const_cast<char*>(target.c_str()), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments.data(), environ);
-    if (spawned != 0) {
-        std::fprintf(stderr, "manual: cannot start xdg-open: %s\n", std::strerror(spawned));
-        return 127;
+// Beside the program in the build folder; else the installed place, relative
+// to where the program was installed.
+fs::path FindManual(const fs::path& ownFolder) {
+    const fs::path candidates[] = {ownFolder / "docs" / "manual.html",
+                                   ownFolder / TARNVEL_MANUAL_FROM_HELPER / "manual.html"};
+    for (const fs::path& candidate : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) return candidate.lexically_normal();
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return candidates[0];
 }
 
 }  // namespace
 
-int main(int, char** argv) {
-    const std::filesystem::path manual = OwnFolder(argv[0]) / "docs" / "manual.html";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(manual, error)) {
-        std::fprintf(stderr, "manual: the manual is missing: %s\n", manual.c_str());
+int main(int argc, char** argv) {
+    const fs::path manual = FindManual(OwnFolder(argv[0]));
+    runtime::Application application(argc, argv);
+    runtime::DocumentWindow window;
+    if (!window.Open(manual.string(), kTitle)) {
+        const std::string message = "The manual is missing: " + manual.string();
+        std::fprintf(stderr, "manual: %s\n", message.c_str());
+        runtime::MsgBox(message, runtime::MsgCritical, kTitle);
         return 1;
     }
-    return OpenWithDesktop(manual.string());
+    window.RunUntilClosed();
+    return 0;
 }

@@ -26,6 +26,7 @@ public:
     bool enabled = true;
     bool checked = false;
     bool visible = true;
+    std::string shortcut;
 
     QAction* Action() const { return action_.data(); }
     QMenu& Submenu();  // made on first use

@@ -1,0 +1,56 @@
+#pragma once
+// What the command line asks for: the window (no arguments), the help or the
+// version text, or a grab of the whole screen or an area straight to a file.
+//
+//   tarnvel --whole-screen --output FILE [--delay SECONDS]
+//   tarnvel --area WxH+X+Y --output FILE [--delay SECONDS]
+//
+// Plain text only: nothing here needs a display.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnvel {
+
+enum class CommandLineAction { ShowWindow, ShowHelp, ShowVersion, GrabWholeScreen, GrabArea };
+
+// An area in X geometry terms: a negative offset counts from the right or
+// bottom edge of the screen.
+struct AreaGeometry {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool xFromRight = false;
+    bool yFromBottom = false;
+};
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::ShowWindow;
+    AreaGeometry area;
+    std::string output;
+    double delaySeconds = 0;
+};
+
+// Exit statuses: done, could not be done, asked wrongly.
+constexpr int kStatusDone = 0;
+constexpr int kStatusFailed = 1;
+constexpr int kStatusUsage = 2;
+
+struct ParsedCommandLine {
+    CommandLine commandLine;
+    std::string error;  // empty when the arguments make sense; else one line, and the status is kStatusUsage
+};
+
+// arguments excludes the program's own name.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// "WxH+X+Y", "WxH-X-Y" (and mixed), or "WxH" at the top-left; false for anything else.
+bool ParseAreaGeometry(const std::string& text, AreaGeometry& area);
+
+// The usage text --help prints; program is the name it was started by.
+std::string HelpText(const std::string& program);
+std::string VersionText();
+
+}  // namespace tarnvel

@@ -1,0 +1,19 @@
+#pragma once
+// The grab the command line asks for, straight to a file: the same capture
+// as the window's (the display layer, the watermark), no window shown.
+
+#include <string>
+
+#include "commandline/command_line.h"
+
+namespace tarnvel {
+
+// Checks what can be checked before the grab (the file's ending, its folder).
+// Empty when the grab may go ahead; else one line, with the status in status.
+std::string CheckOutput(const std::string& output, int& status);
+
+// Waits the delay, grabs, writes the file. Needs the Application. Returns the
+// exit status; on failure error holds one line and nothing is left behind.
+int GrabToFile(const CommandLine& commandLine, std::string& error);
+
+}  // namespace tarnvel

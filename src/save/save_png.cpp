@@ -1,0 +1,46 @@
+#include "save/save_png.h"
+
+#include "kernel/file_error.h"
+#include "kernel/replacement_file.h"
+#include "numbers/runtime_error.h"
+#include "png/png_writer.h"
+#include "save/replaced_file.h"
+
+namespace tarnvel {
+
+bool SavePng(cDIBSection& cDib, const std::string& sFile) {
+    RefuseUnreplaceableFile(sFile);
+    uint8_t* bits = cDib.DIBSectionBitsPtr();
+    if (!bits || cDib.Width() <= 0 || cDib.Height() <= 0)
+        throw platform::RuntimeError::InvalidPropertyValue().WithCause("The picture's pixels could not be read.");
+
+    // Written beside the old file, and put in its place only when complete.
+    kernel::ReplacementFile replacement(sFile);
+    if (!replacement.Create()) throw kernel::FileError(replacement.Error());
+
+    // The section's rows lie bottom-up, each padded to four bytes.
+    const int32_t height = cDib.Height();
+    const std::size_t stride = static_cast<std::size_t>(cDib.BytesPerScanLine());
+    png::ImageRows rows;
+    rows.width = cDib.Width();
+    rows.height = height;
+    rows.bgrRow = [bits, height, stride](int32_t y) -> const uint8_t* {
+        return bits + static_cast<std::size_t>(height - 1 - y) * stride;
+    };
+    std::string libraryError;
+    const bool written = png::WritePng(
+        rows, [&replacement](const void* data, std::size_t size) { return replacement.Write(data, size); },
+        libraryError);
+    if (!written) {
+        if (replacement.Error() != 0) throw kernel::FileError(replacement.Error());
+        throw platform::RuntimeError::PathFileAccessError().WithCause("The PNG could not be made: " + libraryError + ".");
+    }
+
+    // The old file's attributes and times go to the new one before it takes
+    // the old one's place, so the name never shows a file without them.
+    replacement.KeepTimes();
+    if (!replacement.Commit()) throw kernel::FileError(replacement.Error());
+    return true;
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,140 @@
+// The PNG writer: files read back pixel for pixel by an outside decoder, the
+// errors it raises, and replacing a file without ever losing it.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "display/test_desktop.h"
+#include "ijl/decoded_image.h"
+#include "kernel/scratch_folder.h"
+#include "numbers/runtime_error.h"
+#include "save/c_dib_section.h"
+#include "save/save_png.h"
+#include "save/test_pictures.h"
+
+namespace {
+
+using tarnvel::cDIBSection;
+using tarnvel::SavePng;
+using namespace tarnvel::testing;
+
+platform::RuntimeError SaveError(cDIBSection& dib, const std::string& path) {
+    try {
+        EXPECT_TRUE(SavePng(dib, path));
+    } catch (const platform::RuntimeError& error) {
+        return error;
+    }
+    return {0, "", ""};
+}
+
+class PngWriter : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display::InstallTestDesktop(64, 48); }
+    void TearDown() override {
+        dib.ClearUp();
+        EXPECT_TRUE(leaks.Clean()) << "a device context, bitmap or picture leaked";
+    }
+    void Load(int32_t width, int32_t height, const PixelColour& colour) {
+        dib.CreateFromPicture(MakePicture(gdi::PixelFormat::Bgrx32, width, height, colour));
+        ASSERT_NE(dib.DIBSectionBitsPtr(), nullptr);
+    }
+    void ExpectExactly(const std::string& path, int32_t width, int32_t height, const PixelColour& colour) {
+        const DecodedImage decoded = DecodeWithImageMagick(path);
+        ASSERT_EQ(decoded.width, width);
+        ASSERT_EQ(decoded.height, height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const Rgb expected = colour(x, y);
+                const uint8_t* got = decoded.At(x, y);
+                ASSERT_EQ((Rgb{got[0], got[1], got[2]}), expected) << x << "," << y;
+            }
+    }
+
+    LeakCheck leaks;
+    ScratchFolder folder;
+    cDIBSection dib;
+};
+
+TEST_F(PngWriter, AnOutsideDecoderReadsEveryPixelUprightAtEveryRowPadding) {
+    // Widths 1 to 4 carry 1, 2, 3 and 0 filler bytes a DIB row; noise defeats every filter.
+    for (const auto& [width, height] : {std::pair{1, 9}, {2, 9}, {3, 9}, {4, 9}, {41, 27}, {300, 7}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const PixelColour colour = width > 4 ? PixelColour(Noise) : [h = height](int32_t x, int32_t y) {
+            return y < h / 2 ? Rgb{255, uint8_t(x * 60), 0} : Rgb{0, 0, 255};
+        };
+        Load(width, height, colour);
+        const std::string path = folder / ("shot" + std::to_string(width) + ".png");
+        ASSERT_TRUE(SavePng(dib, path));
+        EXPECT_EQ(ReadFile(path).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        ExpectExactly(path, width, height, colour);
+        dib.ClearUp();
+    }
+}
+
+TEST_F(PngWriter, ReplacingKeepsTheOldFilesPermissionsAndTimes) {
+    Load(16, 16, Noise);
+    const std::string path = folder / "shot.png";
+    WriteFile(path, "the old picture");
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    const timespec times[2] = {{1'000'000'000, 0}, {900'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    ASSERT_TRUE(SavePng(dib, path));
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0604u);
+    EXPECT_EQ(StatOf(path).st_mtim.tv_sec, 900'000'000);
+    ExpectExactly(path, 16, 16, Noise);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.png"});
+}
+
+TEST_F(PngWriter, RefusalsLeaveEverythingAsItWas) {
+    Load(8, 8, Noise);
+    const std::string locked = folder / "locked.png";
+    WriteFile(locked, "precious");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    EXPECT_EQ(SaveError(dib, locked).Number(), 70);
+    EXPECT_EQ(ReadFile(locked), "precious");
+
+    ASSERT_EQ(mkdir((folder / "folder.png").c_str(), 0755), 0);
+    EXPECT_EQ(SaveError(dib, folder / "folder.png").Number(), 75);
+    EXPECT_NE(SaveError(dib, folder / "missing/shot.png").Number(), 0);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"folder.png", "locked.png"}));
+
+    cDIBSection empty;  // never made: no pixels
+    EXPECT_NE(SaveError(empty, folder / "empty.png").Number(), 0);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"folder.png", "locked.png"}));
+}
+
+TEST_F(PngWriter, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
+    Load(256, 256, Noise);  // noise compresses badly: far more than the limit below
+    const std::string path = folder / "shot.png";
+    const std::string old(5000, 'o');
+    WriteFile(path, old);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SavePng(dib, path);
+            _exit(1);
+        } catch (const platform::RuntimeError& error) {
+            _exit(error.Number() != 0 ? 0 : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it reported success; 2: another error";
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.png"});
+}
+
+}  // namespace
