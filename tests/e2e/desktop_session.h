@@ -114,6 +114,8 @@ public:
     // manager's binding closes it and no key stays down; the program's exit
     // status, or -1 if it did not end in time.
     int Close(int timeoutMs = 10000);
+    // Waits for it to end by itself; its exit status, or -1 if it did not end in time.
+    int Wait(int timeoutMs) { return program_.Wait(timeoutMs); }
 
 private:
     BackgroundProgram program_;

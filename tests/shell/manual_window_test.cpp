@@ -45,6 +45,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::is_regular_file(ManualPath())) << ManualPath();
         ASSERT_TRUE(window.Open(ManualPath(), "Tarnvel Manual"));
+        ShownBrowser()->window()->resize(900, 760);
         testsupport::ProcessEvents();
         browser = ShownBrowser();
         ASSERT_NE(browser, nullptr);
@@ -70,6 +71,13 @@ TEST_F(ManualWindowTest, ShowsTheManualUnderItsTitleWithEveryPicture) {
         ++pictures;
     }
     EXPECT_GE(pictures, 4);
+
+    // and drawn: the first picture, the main window, shows the whole-screen button's teal
+    const QImage drawn = browser->viewport()->grab().toImage();
+    bool teal = false;
+    for (int y = 0; y < drawn.height() && !teal; ++y)
+        for (int x = 0; x < drawn.width() && !teal; ++x) teal = (drawn.pixel(x, y) & 0xFFFFFF) == 0x00C0C0;
+    EXPECT_TRUE(teal) << "the first picture is not drawn in the window";
 }
 
 TEST_F(ManualWindowTest, InnerLinksMoveWithinTheWindow) {
