@@ -9,7 +9,7 @@
 namespace png {
 namespace {
 
-constexpr int kZlibLevel = 1;
+constexpr int kZlibLevel = 2;
 // PNG's own limit on a side.
 constexpr int32_t kLargestSide = 0x7FFFFFFF / 4;
 
@@ -42,11 +42,13 @@ void OnWrite(png_structp writer, png_bytep data, png_size_t size) {
 
 void OnFlush(png_structp) {}
 
+// Measured on screen-like pictures: level 2 with these two filters is a
+// third of the time of zlib's default level with every filter, for about the
+// same size; run-length matching alone (Z_RLE) makes a third larger files.
 void SetFastScreenSettings(png_structp writer) {
     png_set_compression_level(writer, kZlibLevel);
     png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
-    // Runs of one colour are most of a screen; a long window finds repeated rows.
-    png_set_compression_strategy(writer, Z_RLE);
+    png_set_compression_strategy(writer, Z_DEFAULT_STRATEGY);
 }
 
 // Called inside the setjmp frame; holds nothing that needs destroying.

@@ -1,7 +1,7 @@
 #pragma once
 // A lossless PNG of 8-bit RGB, written with settings made for screen content:
-// a low zlib level and only the Sub and Up row filters, which is where flat
-// areas and text compress well and fast.
+// a low zlib level and only the Sub and Up row filters, with which flat areas
+// and text compress well and fast.
 
 #include <cstddef>
 #include <cstdint>
