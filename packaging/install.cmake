@@ -29,6 +29,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/tarnvel.1.gz
 add_custom_target(man_page ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/tarnvel.1.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/tarnvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Where Debian looks for a package's copyright.
+install(FILES ${packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnvel)
+
 # ---- the Debian package ----
 set(CPACK_PACKAGE_NAME tarnvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -45,9 +48,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt finds the SVG icons and the X11 platform through plugins, which no
-# library dependency names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-svg-plugins | libqt6svg6 (>= 6.4)")
+# The libraries' packages also hold the plugins Qt loads (the X11 platform in
+# libqt6gui6, the SVG icons in libqt6svg6), so the libraries found are enough.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARNVEL_WEB_ADDRESS}")
 include(CPack)

@@ -181,6 +181,24 @@ TEST_F(PrintEndToEnd, PrintToFitGivesExactlyOneLandscapePageForTheWideGrab) {
     EXPECT_TRUE(ink.top == 0 || ink.bottom >= render->height - 1) << ink.top << ".." << ink.bottom;
 }
 
+// The key shown beside File > Print > Print sends the same one page.
+TEST_F(PrintEndToEnd, CtrlPPrintsOnePageAsPrintDoes) {
+    const std::optional<std::string> folder = printtest::TestPdfFolder();
+    if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
+    Start();
+    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+    GrabWholeScreen();
+    const std::set<std::string> before = PdfsIn(*folder);
+    ActivateWindow(mainWindow);
+    Keys({"ctrl+p"});
+    const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
+    ASSERT_EQ(pdfs.size(), 1u) << "Ctrl+P gives one job";
+    const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 1);
+    EXPECT_EQ(printtest::ListImages(pdfs[0]).size(), 1u) << "the grab is on the page";
+}
+
 TEST_F(PrintEndToEnd, AnEmptyViewSaysThereIsNothingToPrintAndSendsNoPage) {
     const std::optional<std::string> folder = printtest::TestPdfFolder();
     if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";

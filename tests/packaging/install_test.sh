@@ -35,7 +35,7 @@ check "cmake --install to a new prefix" quiet cmake --install "$build" --prefix 
 
 for part in bin/tarnvel libexec/tarnvel/manual share/tarnvel/manual/manual.html \
   share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-  share/icons/hicolor/scalable/apps/$app.svg share/man/man1/tarnvel.1.gz; do
+  share/icons/hicolor/scalable/apps/$app.svg share/man/man1/tarnvel.1.gz share/doc/tarnvel/copyright; do
   check "installs $part" [ -f "$prefix/$part" ]
 done
 check "the programs can run" [ -x "$prefix/bin/tarnvel" ] && [ -x "$prefix/libexec/tarnvel/manual" ]
@@ -108,7 +108,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     check "the package's files belong to root" [ -z "$(awk '$2 != "root/root"' "$scratch/contents")" ]
     check "the package is tarnvel" [ "$(dpkg-deb -f "$deb" Package)" = tarnvel ]
     check "the package depends on Qt's libraries" grep -q libqt6 <<<"$(dpkg-deb -f "$deb" Depends)"
-    check "the package depends on the X11 platform plugin" grep -q qt6-qpa-plugins <<<"$(dpkg-deb -f "$deb" Depends)"
+    check "the package depends on the SVG plugin's package" grep -q libqt6svg6 <<<"$(dpkg-deb -f "$deb" Depends)"
+    check "the package depends on libpng" grep -q libpng16 <<<"$(dpkg-deb -f "$deb" Depends)"
   fi
 fi
 
