@@ -28,28 +28,9 @@ std::string FileText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Sets a variable for the programs the test starts, and puts it back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 class DesktopFeatures : public EndToEndTest {
 protected:
-    DesktopFeatures() : EndToEndTest("tarnvel-desktop-features-e2e"), config("XDG_CONFIG_HOME", (scratch.Path() / "config").string()) {}
+    DesktopFeatures() : EndToEndTest("tarnvel-desktop-features-e2e") {}
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
@@ -141,7 +122,6 @@ protected:
         }
     }
 
-    ScopedVariable config;
     std::optional<RunningProgram> tarnvel;
     std::string mainWindow;
     WindowGeometry geometry;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,7 +59,11 @@ private:
 class EndToEndTest : public ::testing::Test {
 protected:
     explicit EndToEndTest(const std::string& scratchPrefix) : scratch(scratchPrefix) {}
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(LocateProgram(program)); }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LocateProgram(program));
+        // Each test meets the program as on its first run: no kept window place or folder.
+        setenv("XDG_CONFIG_HOME", (scratch.Path() / "config").c_str(), 1);
+    }
 
     std::string program;
     ScratchFolder scratch;
