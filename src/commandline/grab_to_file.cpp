@@ -102,7 +102,9 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
         SavePictureFile(form.pic1, commandLine.output, FormatOfName(commandLine.output));
         form.Unload();
     } catch (const platform::RuntimeError& failure) {
-        error = "cannot write '" + commandLine.output + "': " + failure.Description();
+        // The plain cause where the system gave one: "The disk is full."
+        error = "cannot write '" + commandLine.output + "': " +
+                (failure.Cause().empty() ? failure.Description() : failure.Cause());
         return kStatusFailed;
     } catch (const std::exception& failure) {
         error = "cannot write '" + commandLine.output + "': " + failure.what();
