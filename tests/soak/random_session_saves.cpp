@@ -204,7 +204,7 @@ void RandomSession::SaveIntoMissingFolder() {
 void RandomSession::SaveWithOtherName() {
     if (!ViewHasPicture()) return WholeScreenGrab();
     Count("save with another extension");
-    const std::string name = random_() % 2 ? "other.png" : "other.jpeg";
+    const std::string name = random_() % 2 ? "other.gif" : "other.tiff";
     const fs::path folder = scratch_ / "saved" / std::to_string(++fileNumber_);
     fs::create_directories(folder);
     const fs::path path = folder / name;
