@@ -95,7 +95,8 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
         } else {
             grabbed = GrabAreaIntoView(form.View(), left, top, commandLine.area.width, commandLine.area.height);
         }
-        if (!grabbed || ViewIsEmpty(form.pic1)) {
+        // A screen that could not be read leaves the view without a picture.
+        if (!grabbed || !form.pic1.Picture()) {
             error = "the screen could not be read";
             return kStatusFailed;
         }
