@@ -1,8 +1,11 @@
 #include "grabframe/form2_layout.h"
 
+#include <algorithm>
+
 #include "runtime/colors.h"
 #include "runtime/font.h"
 #include "runtime/mouse_pointer.h"
+#include "runtime/screen.h"
 #include "runtime/sizing_border.h"
 
 namespace tarnvel {
@@ -19,6 +22,10 @@ void UseCanClickPointer(runtime::Control& control) {
     control.SetMouseIcon(runtime::CanClickIcon);
 }
 
+// As near its wanted place as the screen allows: wholly on it where it fits,
+// its top-left corner on the screen where it does not.
+float OnScreen(float wanted, float size, float screenSize) { return std::max(0.0f, std::min(wanted, screenSize - size)); }
+
 }  // namespace
 
 void LayOutForm2(Form2& form) {
@@ -34,7 +41,10 @@ void LayOutForm2(Form2& form) {
     // The design places the client area; the frame around it is what the platform draws.
     const float frameLeft = (form.Width() - form.ScaleWidth()) / 2;
     const float frameTop = form.Height() - form.ScaleHeight() - frameLeft;
-    form.Move(kFrameClientLeft - frameLeft, kFrameClientTop - frameTop);
+    // On a small screen the design place lies off it: moved just far enough to be wholly on it.
+    const runtime::ScreenObject& screen = runtime::Screen();
+    form.Move(OnScreen(kFrameClientLeft - frameLeft, form.Width(), screen.Width()),
+              OnScreen(kFrameClientTop - frameTop, form.Height(), screen.Height()));
     // Without a title bar the window manager may draw no border to drag.
     runtime::AddSizingBorder(form);
 
