@@ -1,5 +1,7 @@
 #include "grabframe/form2.h"
 
+#include <algorithm>
+
 #include "display/display.h"
 #include "grabframe/form2_layout.h"
 #include "numbers/numbers.h"
@@ -74,7 +76,10 @@ void Form2::DarkMe() {
 }
 
 void Form2::Form_Resize() {
-    if (Width() < kMinimumWidth) SetWidth(kMinimumWidth);
+    // "X" keeps its distance to the right edge; narrower than this it would lie over "Grab".
+    const float minimumWidth =
+        std::max(kMinimumWidth, Label1.Left() + Label1.Width() + static_cast<float>(CloseButtonInset));
+    if (Width() < minimumWidth) SetWidth(minimumWidth);
     if (Height() < kMinimumHeight) SetHeight(kMinimumHeight);
     s1.SetWidth(Width() - static_cast<float>(FrameExtraWidth));
     s1.SetHeight(Height() - static_cast<float>(FrameExtraHeight));

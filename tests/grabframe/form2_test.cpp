@@ -49,6 +49,7 @@ TEST_F(GrabFrameTest, ShowingAnOpenFrameOnlyBringsItForward) {
     EXPECT_FLOAT_EQ(frame.s1.Width(), 3990 - frame.FrameExtraWidth);
 }
 
+// A width of 0 expected: the narrowest frame whose "X" still lies right of "Grab".
 struct SizeCase {
     const char* name;
     float width, height;
@@ -63,24 +64,49 @@ TEST_P(FrameSizeTest, SnapsBackToTheMinimumAndTheControlsFollow) {
     frame.SetWidth(c.width);
     frame.SetHeight(c.height);
     testsupport::ProcessEvents();
-    EXPECT_FLOAT_EQ(frame.Width(), c.expectedWidth);
+    // "Grab" ends at 690 twips; "X" sits CloseButtonInset from the right edge.
+    const float expectedWidth = c.expectedWidth > 0 ? c.expectedWidth : 690 + static_cast<float>(frame.CloseButtonInset);
+    EXPECT_FLOAT_EQ(frame.Width(), expectedWidth);
     EXPECT_FLOAT_EQ(frame.Height(), c.expectedHeight);
-    EXPECT_FLOAT_EQ(frame.s1.Width(), c.expectedWidth - frame.FrameExtraWidth);
+    EXPECT_FLOAT_EQ(frame.s1.Width(), expectedWidth - frame.FrameExtraWidth);
     EXPECT_FLOAT_EQ(frame.s1.Height(), c.expectedHeight - frame.FrameExtraHeight);
     EXPECT_FLOAT_EQ(frame.s1.Left(), 120);
     EXPECT_FLOAT_EQ(frame.s1.Top(), 360);
-    EXPECT_FLOAT_EQ(frame.xButton.Left(), c.expectedWidth - frame.CloseButtonInset);
-    EXPECT_FLOAT_EQ(frame.s2.Width(), c.expectedWidth);
-    EXPECT_FLOAT_EQ(frame.Label2.Width(), c.expectedWidth);
+    EXPECT_FLOAT_EQ(frame.xButton.Left(), expectedWidth - frame.CloseButtonInset);
+    EXPECT_GE(frame.xButton.Left(), frame.Label1.Left() + frame.Label1.Width());
+    EXPECT_FLOAT_EQ(frame.s2.Width(), expectedWidth);
+    EXPECT_FLOAT_EQ(frame.Label2.Width(), expectedWidth);
 }
 
+// 450 twips (30 pixels) cannot hold both "Grab" and "X": the narrowest frame is the one where they just meet.
 INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
-                         ::testing::Values(SizeCase{"TooNarrow", 300, 3000, 450, 3000},
+                         ::testing::Values(SizeCase{"TooNarrow", 300, 3000, 0, 3000},
+                                           SizeCase{"NarrowerThanGrabAndX", 750, 3000, 0, 3000},
                                            SizeCase{"TooLow", 3000, 450, 3000, 600},
-                                           SizeCase{"BothTooSmall", 15, 15, 450, 600},
-                                           SizeCase{"ExactlyTheMinimum", 450, 600, 450, 600},
+                                           SizeCase{"BothTooSmall", 15, 15, 0, 600},
+                                           SizeCase{"ExactlyTheMinimumHeight", 3000, 600, 3000, 600},
                                            SizeCase{"Larger", 9000, 7500, 9000, 7500}),
                          [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+// At the smallest size the Resize rule leaves, a click on "Grab" grabs and a click on "X" closes.
+TEST_F(GrabFrameTest, AtTheSmallestSizeGrabAndCloseBothAnswerTheirClicks) {
+    tarnvel::Form2& frame = OpenFrame();
+    frame.SetWidth(15);
+    frame.SetHeight(15);
+    testsupport::ProcessEvents();
+    ASSERT_FALSE(main->pic1.Visible());
+
+    // Where the word is drawn (its caption starts at the label's left) and the button's middle.
+    const testsupport::PointTwips grab = testsupport::ControlOriginOnForm(frame.Label1);
+    testsupport::ClickOnForm(frame, grab.x + 90, grab.y + 120);
+    testsupport::ProcessEvents();
+    EXPECT_TRUE(main->pic1.Visible()) << "the click on Grab did not grab";
+    ASSERT_TRUE(main->GrabFrameOpen) << "the click on Grab closed the frame";
+
+    const testsupport::PointTwips close = testsupport::ControlOriginOnForm(frame.xButton);
+    testsupport::ClickOnForm(frame, close.x + 80, close.y + 97);
+    EXPECT_FALSE(main->GrabFrameOpen) << "the click on X did not close the frame";
+}
 
 TEST_F(GrabFrameTest, TheStripMovesTheFrameWithThePointer) {
     tarnvel::Form2& frame = OpenFrame();

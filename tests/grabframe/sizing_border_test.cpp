@@ -57,8 +57,10 @@ TEST_F(GrabFrameTest, DraggingTheRingFarInwardsSnapsBackToTheMinimum) {
     testsupport::PressOnForm(frame, x, y);
     testsupport::MoveOnForm(frame, x - 2400, y - 2400);
     testsupport::ReleaseOnForm(frame, x - 2400, y - 2400);
-    EXPECT_FLOAT_EQ(frame.Width(), 450);
-    EXPECT_FLOAT_EQ(frame.s1.Width(), 450 - frame.FrameExtraWidth);
+    // The narrowest frame keeps "X" right of "Grab" (which ends at 690 twips).
+    const float narrowest = 690 + static_cast<float>(frame.CloseButtonInset);
+    EXPECT_FLOAT_EQ(frame.Width(), narrowest);
+    EXPECT_FLOAT_EQ(frame.s1.Width(), narrowest - frame.FrameExtraWidth);
 }
 
 TEST_F(GrabFrameTest, APressInsideTheRingIsNoResize) {
