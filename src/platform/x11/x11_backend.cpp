@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "x11/client_area.h"
 #include "x11/desktop_resources.h"
 #include "x11/screen_area_surface.h"
 #include "x11/session.h"
@@ -58,6 +59,7 @@ std::shared_ptr<gdi::DisplaySurface> X11Backend::Surface(display::HWND window, b
                             : OuterRectangle(connection, window.value, area))) {
         return nullptr;
     }
+    if (clientArea && window.value != connection.Root()) NarrowToClientArea(window.value, area);
     return std::make_shared<ScreenAreaSurface>(session_, area);
 }
 
