@@ -12,10 +12,12 @@
 #include "display/display.h"
 #include "ole/picture.h"
 #include "runtime/detail/form_impl.h"
+#include "runtime/detail/frame_extents_watch.h"
 #include "runtime/detail/shared_icon_style.h"
 #include "runtime/detail/toolkit_scaling.h"
 #include "runtime/display_scale.h"
 #include "runtime/message_box.h"
+#include "x11/client_area.h"
 
 namespace runtime {
 
@@ -62,6 +64,10 @@ Application::Application(int& argc, char** argv) : state_(std::make_unique<State
     display::SetScreenRefusedTeller([](const std::string& message) {
         QTimer::singleShot(0, [message] { MsgBox(message, MsgExclamation); });
     });
+    // A form's client area lies below its menu bar, inside the same native window.
+    x11::SetClientAreaLookup(detail::ClientAreaInsideWindow);
+    // The frame's size comes after the first Resize: Resize runs again when it does.
+    detail::StartFrameExtentsWatch();
 }
 
 Application::~Application() {
@@ -69,6 +75,8 @@ Application::~Application() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     display::SetPaintPump(nullptr);
     display::SetScreenRefusedTeller(nullptr);
+    x11::SetClientAreaLookup(nullptr);
+    detail::StopFrameExtentsWatch();
     current = nullptr;
 }
 

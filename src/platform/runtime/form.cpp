@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,21 @@ QWidget* ActiveFormWindow() {
         if (window && window->isVisible()) return window;
     }
     return nullptr;
+}
+
+bool ClientAreaInsideWindow(uint32_t window, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
+    for (runtime::Form* form : LoadedFormList()) {
+        const FormImpl& impl = form->Impl();
+        if (!impl.window->testAttribute(Qt::WA_WState_Created) || impl.window->internalWinId() != window) continue;
+        const qreal ratio = impl.window->devicePixelRatioF();
+        const QRect inside = impl.client->geometry();
+        left = static_cast<int32_t>(std::lround(inside.x() * ratio));
+        top = static_cast<int32_t>(std::lround(inside.y() * ratio));
+        width = static_cast<int32_t>(std::lround(inside.width() * ratio));
+        height = static_cast<int32_t>(std::lround(inside.height() * ratio));
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -146,10 +162,15 @@ FormImpl::~FormImpl() {
 QMargins FormImpl::FrameMargins() const {
     // A native window knows its frame on some platforms even before it is shown.
     if (!window->testAttribute(Qt::WA_WState_Created)) window->winId();
+    // Asked of the window each time: the widget keeps an older copy that the
+    // window manager's later word on its frame does not update.
+    const QWindow* native = window->windowHandle();
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                           frame.bottom() - inner.bottom());
+    const QMargins margins = native && window->isVisible()
+                                 ? native->frameMargins()
+                                 : QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
     if (!margins.isNull()) {
         LearnedFrames()[borderStyle] = margins;
         return margins;

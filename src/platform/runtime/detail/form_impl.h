@@ -115,6 +115,9 @@ public:
 
 // The forms loaded now, oldest first; the application's loop ends when it empties.
 std::vector<runtime::Form*>& LoadedFormList();
+// Where the client area lies inside a loaded form's native window (below its
+// menu bar), device pixels; false for a window that is no loaded form's.
+bool ClientAreaInsideWindow(uint32_t window, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
 // The window message boxes are modal to: the active form, else the last loaded shown one.
 QWidget* ActiveFormWindow();
 
