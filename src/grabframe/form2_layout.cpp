@@ -24,7 +24,9 @@ void UseCanClickPointer(runtime::Control& control) {
 
 // As near its wanted place as the screen allows: wholly on it where it fits,
 // its top-left corner on the screen where it does not.
-float OnScreen(float wanted, float size, float screenSize) { return std::max(0.0f, std::min(wanted, screenSize - size)); }
+float OnScreen(float wanted, float size, float screenSize) {
+    return std::max(0.0f, std::min(wanted, screenSize - size));
+}
 
 }  // namespace
 

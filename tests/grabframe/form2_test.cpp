@@ -65,7 +65,8 @@ TEST_P(FrameSizeTest, SnapsBackToTheMinimumAndTheControlsFollow) {
     frame.SetHeight(c.height);
     testsupport::ProcessEvents();
     // "Grab" ends at 690 twips; "X" sits CloseButtonInset from the right edge.
-    const float expectedWidth = c.expectedWidth > 0 ? c.expectedWidth : 690 + static_cast<float>(frame.CloseButtonInset);
+    const float expectedWidth =
+        c.expectedWidth > 0 ? c.expectedWidth : 690 + static_cast<float>(frame.CloseButtonInset);
     EXPECT_FLOAT_EQ(frame.Width(), expectedWidth);
     EXPECT_FLOAT_EQ(frame.Height(), c.expectedHeight);
     EXPECT_FLOAT_EQ(frame.s1.Width(), expectedWidth - frame.FrameExtraWidth);

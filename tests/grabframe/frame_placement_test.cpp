@@ -56,7 +56,8 @@ TEST_P(FramePlacementTest, OpensWhollyOnTheScreenAndAtItsDesignPlaceWhenThatFits
 
 INSTANTIATE_TEST_SUITE_P(Screens, FramePlacementTest,
                          ::testing::Values(ScreenCase{"Tiny", 320, 240}, ScreenCase{"NarrowButTall", 400, 768},
-                                           ScreenCase{"WideButLow", 1024, 600}, ScreenCase{"HoldsTheDesign", 1024, 768}),
+                                           ScreenCase{"WideButLow", 1024, 600},
+                                           ScreenCase{"HoldsTheDesign", 1024, 768}),
                          [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
 
 }  // namespace
