@@ -240,16 +240,24 @@ protected:
         }
         return testing::AssertionSuccess();
     }
-    // The frame at a size: its window resized, painted and shaped as the runtime does after a repaint.
+    // The frame at a size, as the runtime does it: the window resized (the
+    // window manager applies the size in its own time), then painted and
+    // shaped. Like any program it paints again what the new shape uncovers,
+    // once the window manager's frame has taken the shape on.
     void ShapeFrame(xcb_window_t frame, int32_t width, int32_t height) {
         const auto pixelAt = [&](int32_t x, int32_t y) {
             return OnBorder(x, y, width, height) ? kBorderPixel : kKeyPixel;
         };
-        xcb_connection_t* c = server_.Connection().get();
+        TestConnection& connection = server_.Connection();
+        xcb_connection_t* c = connection.get();
         const uint32_t background = Pixmap(width, height, pixelAt);
         xcb_change_window_attributes(c, frame, XCB_CW_BACK_PIXMAP, &background);
         ASSERT_TRUE(backend_->SetWindowPos(display::HWND(frame), display::HWND(), 0, 0, width, height,
                                            display::SWP_NOMOVE | display::SWP_NOACTIVATE));
+        ASSERT_TRUE(WaitFor([&] {
+            const auto geometry = connection.GeometryOf(frame);
+            return geometry.width == width && geometry.height == height;
+        })) << "the window manager did not apply the size";
         xcb_clear_area(c, 0, frame, 0, 0, 0, 0);
         std::vector<uint8_t> rendered(std::size_t(width) * height * 4);
         for (int32_t y = 0; y < height; ++y) {
@@ -260,7 +268,24 @@ protected:
         }
         const gdi::PixelBuffer pixels{rendered.data(), width * 4, width, height, gdi::PixelFormat::Bgrx32, nullptr};
         ASSERT_TRUE(backend_->ApplyColourKeyShape(display::HWND(frame), pixels));
-        server_.Connection().Sync();
+        const xcb_window_t outer = Parent(frame);
+        if (outer != Root()) {
+            ASSERT_TRUE(WaitFor([&] { return ShapeSize(outer) == std::pair{width, height}; }))
+                << "the window manager's frame did not take the shape on";
+        }
+        xcb_clear_area(c, 0, frame, 0, 0, 0, 0);
+        connection.Sync();
+    }
+    // The size of the box round a window's bounding shape.
+    std::pair<int32_t, int32_t> ShapeSize(xcb_window_t window) {
+        xcb_connection_t* c = server_.Connection().get();
+        auto* extents = xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, window), nullptr);
+        std::pair<int32_t, int32_t> size{0, 0};
+        if (extents && extents->bounding_shaped) {
+            size = {extents->bounding_shape_extents_width, extents->bounding_shape_extents_height};
+        }
+        std::free(extents);
+        return size;
     }
 
     PrivateServer server_;

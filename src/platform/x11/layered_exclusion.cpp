@@ -18,10 +18,21 @@
 // ask for opacity 0 for that moment (window_opacity.h). It may fade the
 // shadow out over a few hundred milliseconds rather than at once, hence the
 // longer limit there.
+//
+// The window manager keeps its frame's shape and opacity in step with the
+// window's (openbox copies both onto its frame, in its own time). So we change
+// only our own window and wait until the frame has followed, asking the server
+// each time, both before the read and after the restore; only a frame that has
+// not followed within a bound is changed by us. Changing the frame ourselves
+// while the window manager still copies onto it would leave the last word to
+// whoever comes last, and returning before the frame is back would let the
+// program's next change (a resize) overtake the restore.
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -38,6 +49,7 @@ constexpr auto kCompositedWaitLimit = std::chrono::milliseconds(1000);
 constexpr auto kChangeExpectedWithin = std::chrono::milliseconds(50);
 constexpr auto kStillFor = std::chrono::milliseconds(25);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr auto kFollowLimit = std::chrono::milliseconds(500);
 
 Rectangle Union(const Rectangle& a, const Rectangle& b) {
     if (a.Empty()) return b;
@@ -56,12 +68,58 @@ bool ReadArea(ScreenReader& reader, const Rectangle& area, std::vector<uint8_t>&
     return reader.Read(area.x, area.y, area.width, area.height, buffer, 0, 0);
 }
 
+// One of our windows taken out of the picture, with the window manager's frame round it.
+struct HiddenWindow {
+    HiddenWindow(const Connection& connection, xcb_window_t window, xcb_window_t frame, bool composited)
+        : shape(connection, window), frame(frame) {
+        if (composited) opacity.emplace(connection, window);
+        if (frame != XCB_WINDOW_NONE) {
+            frameShape.emplace(connection, frame);
+            if (composited) frameOpacity.emplace(connection, frame);
+        }
+    }
+    SavedBoundingShape shape;
+    std::optional<SavedOpacity> opacity;
+    xcb_window_t frame;
+    std::optional<SavedBoundingShape> frameShape;
+    std::optional<SavedOpacity> frameOpacity;
+};
+
+bool FrameHidden(const Connection& connection, const HiddenWindow& hidden) {
+    if (!hidden.frameShape) return true;
+    if (!CurrentBoundingShape(connection, hidden.frame).Empty()) return false;
+    return !hidden.frameOpacity || CurrentOpacity(connection, hidden.frame) == uint32_t(0);
+}
+
+bool FrameRestored(const Connection& connection, const HiddenWindow& hidden) {
+    if (!hidden.frameShape) return true;
+    if (!(CurrentBoundingShape(connection, hidden.frame) == hidden.frameShape->State())) return false;
+    return !hidden.frameOpacity || CurrentOpacity(connection, hidden.frame) == hidden.frameOpacity->Saved();
+}
+
+// Waits, asking the server, until every frame is in the state the test asks
+// for; a frame that is not by the limit is put in it by us.
+template <class Done, class Apply>
+void FollowFrames(const Connection& connection, const std::vector<HiddenWindow>& hidden, Done done, Apply apply) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<const HiddenWindow*> waiting;
+    for (const HiddenWindow& window : hidden) waiting.push_back(&window);
+    for (;;) {
+        std::erase_if(waiting, [&](const HiddenWindow* window) { return done(connection, *window); });
+        if (waiting.empty()) return;
+        if (std::chrono::steady_clock::now() - start >= kFollowLimit) break;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    for (const HiddenWindow* window : waiting) apply(*window);
+    connection.Sync();
+}
+
 }  // namespace
 
 bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& read) {
     Settle();
-    // Our layered windows over the request, with the window manager's frames around them.
-    std::vector<xcb_window_t> toHide;
+    // Our layered windows over the request.
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> toHide;  // window, frame (none: it is its own)
     Rectangle uncovered;
     if (hasShape) {
         for (const auto& [window, record] : windows) {
@@ -71,26 +129,28 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
             const Rectangle overlap = Intersect(outer, request);
             if (overlap.Empty()) continue;
             uncovered = Union(uncovered, overlap);
-            toHide.push_back(window);
             const xcb_window_t frame = TopLevelFrame(connection, window);
-            if (frame != XCB_WINDOW_NONE && frame != window) toHide.push_back(frame);
+            toHide.emplace_back(window, frame != window ? frame : xcb_window_t(XCB_WINDOW_NONE));
         }
     }
     if (toHide.empty()) return read();
 
     std::vector<uint8_t> covered, previous, current;
     ReadArea(*reader, uncovered, covered);
-    std::vector<SavedBoundingShape> shapes;
-    std::vector<SavedOpacity> opacities;
     const bool composited = CompositorRunning(connection);
-    for (xcb_window_t window : toHide) {
-        shapes.emplace_back(connection, window);
-        if (composited) opacities.emplace_back(connection, window);
+    std::vector<HiddenWindow> hidden;
+    hidden.reserve(toHide.size());
+    for (const auto& [window, frame] : toHide) hidden.emplace_back(connection, window, frame, composited);
+    for (const HiddenWindow& window : hidden) {
+        window.shape.Empty();
+        if (window.opacity) window.opacity->MakeInvisible();
     }
-    for (const SavedBoundingShape& shape : shapes) shape.Empty();
-    for (const SavedOpacity& opacity : opacities) opacity.MakeInvisible();
+    connection.Sync();
+    FollowFrames(connection, hidden, FrameHidden, [](const HiddenWindow& window) {
+        window.frameShape->Empty();
+        if (window.frameOpacity) window.frameOpacity->MakeInvisible();
+    });
     Settle();
-
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     ReadArea(*reader, uncovered, previous);
@@ -115,10 +175,16 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
         if (repainted && now - stillSince >= std::max<Clock::duration>(kStillFor, 2 * longestPause)) break;
     }
     const bool ok = read();
-    for (const SavedBoundingShape& shape : shapes) shape.Restore();
-    for (const SavedOpacity& opacity : opacities) opacity.Restore();
-    // Back in place before we return, for every client that looks next.
+    for (const HiddenWindow& window : hidden) {
+        window.shape.Restore();
+        if (window.opacity) window.opacity->Restore();
+    }
     connection.Sync();
+    // Back in place before we return, for every client that looks next.
+    FollowFrames(connection, hidden, FrameRestored, [](const HiddenWindow& window) {
+        window.frameShape->Restore();
+        if (window.frameOpacity) window.frameOpacity->Restore();
+    });
     return ok;
 }
 

@@ -13,14 +13,21 @@ bool CompositorRunning(const Connection& connection) {
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-SavedOpacity::SavedOpacity(const Connection& connection, xcb_window_t window)
-    : connection_(connection), window_(window), property_(connection.Atom("_NET_WM_WINDOW_OPACITY")) {
+std::optional<uint32_t> CurrentOpacity(const Connection& connection, xcb_window_t window) {
+    const xcb_atom_t property = connection.Atom("_NET_WM_WINDOW_OPACITY");
     auto reply = TakeReply(connection.get(), xcb_get_property_reply,
-                           xcb_get_property(connection.get(), 0, window, property_, XCB_ATOM_CARDINAL, 0, 1));
+                           xcb_get_property(connection.get(), 0, window, property, XCB_ATOM_CARDINAL, 0, 1));
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
-        opacity_ = *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
     }
+    return std::nullopt;
 }
+
+SavedOpacity::SavedOpacity(const Connection& connection, xcb_window_t window)
+    : connection_(connection),
+      window_(window),
+      property_(connection.Atom("_NET_WM_WINDOW_OPACITY")),
+      opacity_(CurrentOpacity(connection, window)) {}
 
 void SavedOpacity::MakeInvisible() const {
     const uint32_t transparent = 0;

@@ -16,9 +16,13 @@ namespace x11 {
 // Whether a compositing manager runs on the connection's screen.
 bool CompositorRunning(const Connection& connection);
 
+// The opacity a window asks for; none when it asks for none.
+std::optional<uint32_t> CurrentOpacity(const Connection& connection, xcb_window_t window);
+
 class SavedOpacity {
 public:
     SavedOpacity(const Connection& connection, xcb_window_t window);
+    const std::optional<uint32_t>& Saved() const { return opacity_; }
     void MakeInvisible() const;
     void Restore() const;
 

@@ -95,11 +95,18 @@ bool ClearShape(const Connection& connection, xcb_window_t window) {
     return boundingCleared && inputCleared;
 }
 
-SavedBoundingShape::SavedBoundingShape(const Connection& connection, xcb_window_t window)
-    : connection_(connection), window_(window) {
+BoundingShapeState CurrentBoundingShape(const Connection& connection, xcb_window_t window) {
     xcb_connection_t* c = connection.get();
     auto extents = TakeReply(c, xcb_shape_query_extents_reply, xcb_shape_query_extents(c, window));
-    if (!extents || !extents->bounding_shaped) return;
+    if (!extents) return {};
+    return {extents->bounding_shaped != 0, extents->bounding_shape_extents_x, extents->bounding_shape_extents_y,
+            extents->bounding_shape_extents_width, extents->bounding_shape_extents_height};
+}
+
+SavedBoundingShape::SavedBoundingShape(const Connection& connection, xcb_window_t window)
+    : connection_(connection), window_(window), state_(CurrentBoundingShape(connection, window)) {
+    xcb_connection_t* c = connection.get();
+    if (!state_.shaped) return;
     auto reply = TakeReply(c, xcb_shape_get_rectangles_reply,
                            xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING));
     if (!reply) return;

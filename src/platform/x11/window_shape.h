@@ -23,10 +23,21 @@ bool SetShape(const Connection& connection, xcb_window_t window, const std::vect
 // Gives the window back its plain rectangular shape.
 bool ClearShape(const Connection& connection, xcb_window_t window);
 
+// Whether a window's bounding shape is set, and the box round it.
+struct BoundingShapeState {
+    bool shaped = false;
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+    bool Empty() const { return shaped && (width == 0 || height == 0); }
+    bool operator==(const BoundingShapeState&) const = default;
+};
+BoundingShapeState CurrentBoundingShape(const Connection& connection, xcb_window_t window);
+
 // A window's bounding shape as it was, so it can be put back exactly.
 class SavedBoundingShape {
 public:
     SavedBoundingShape(const Connection& connection, xcb_window_t window);
+    const BoundingShapeState& State() const { return state_; }
     // Empties the bounding shape: the window shows nothing, yet stays mapped and in place.
     void Empty() const;
     void Restore() const;
@@ -34,6 +45,7 @@ public:
 private:
     const Connection& connection_;
     xcb_window_t window_;
+    BoundingShapeState state_;
     bool shaped_ = false;
     uint8_t ordering_ = XCB_CLIP_ORDERING_UNSORTED;
     std::vector<xcb_rectangle_t> rectangles_;
