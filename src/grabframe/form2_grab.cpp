@@ -23,11 +23,20 @@ float BorderHeight(const runtime::PictureBox& box) {
     return box.Height() - box.ScaleY(box.ScaleHeight(), box.ScaleMode(), runtime::ScaleTwips);
 }
 
+// Where the client area is on the screen now, as the display has it; a
+// display that cannot say gets the outer corner, not a guessed border.
+ClientOrigin ClientAreaOrigin(const Form2& frame) {
+    display::RECT client;
+    if (display::GetClientScreenRect(frame.hWnd(), &client)) return {client.left, client.top};
+    return {runtime::WholePixels(frame.Left(), runtime::Screen().TwipsPerPixelX()),
+            runtime::WholePixels(frame.Top(), runtime::Screen().TwipsPerPixelY())};
+}
+
 }  // namespace
 
 void Form2::Label1_Click() {
     const display::HWND desktop = display::GetDesktopWindow();
-    const GrabPixels area = GrabRectangle(Left(), Top(), s1.Left(), s1.Top(), s1.Width(), s1.Height(),
+    const GrabPixels area = GrabRectangle(ClientAreaOrigin(*this), s1.Left(), s1.Top(), s1.Width(), s1.Height(),
                                           runtime::Screen().TwipsPerPixelX(), runtime::Screen().TwipsPerPixelY());
     // The desktop copy leaves this see-through window out of the picture.
     ole::PictureRef picture = GrabWindowRegion(desktop, 0, area.left, area.top, area.width, area.height);

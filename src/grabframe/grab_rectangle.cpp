@@ -4,20 +4,12 @@
 
 namespace tarnvel {
 
-namespace {
-
-constexpr float kPositionShift = 75;
-
-}  // namespace
-
-GrabPixels GrabRectangle(float formLeft, float formTop, float areaLeft, float areaTop, float areaWidth,
-                         float areaHeight, float twipsPerPixelX, float twipsPerPixelY) {
+GrabPixels GrabRectangle(ClientOrigin origin, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                         float twipsPerPixelX, float twipsPerPixelY) {
     using runtime::WholePixels;
-    const float left = formLeft + areaLeft + kPositionShift;
-    const float top = formTop + areaTop + kPositionShift;
     GrabPixels pixels;
-    pixels.left = WholePixels(left, twipsPerPixelX);
-    pixels.top = WholePixels(top, twipsPerPixelY);
+    pixels.left = origin.x + WholePixels(areaLeft, twipsPerPixelX);
+    pixels.top = origin.y + WholePixels(areaTop, twipsPerPixelY);
     pixels.width = WholePixels(areaWidth, twipsPerPixelX);
     pixels.height = WholePixels(areaHeight, twipsPerPixelY);
     return pixels;

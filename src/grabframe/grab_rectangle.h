@@ -1,5 +1,6 @@
 #pragma once
-// The screen rectangle, in pixels, that a grab through the frame copies.
+// The screen rectangle, in pixels, that a grab through the frame copies: where
+// s1 really lies on the screen. This is the one place that works it out.
 
 #include <cstdint>
 
@@ -10,11 +11,17 @@ struct GrabPixels {
     bool operator==(const GrabPixels&) const = default;
 };
 
-// Twips in, device pixels out. The position is shifted by 75 twips; each
-// value is taken to whole pixels as runtime::WholePixels does (rounded, then
+// Where the frame's client area begins on the screen, in pixels, as the
+// display reports it (whatever border the window manager draws round it).
+struct ClientOrigin {
+    int32_t x = 0, y = 0;
+};
+
+// s1's place inside the client area and its size in twips; each value is
+// taken to whole device pixels as runtime::WholePixels does (rounded, then
 // divided by the whole twips per pixel, truncating; exact where twips per
 // pixel are fractional), so a part pixel never counts.
-GrabPixels GrabRectangle(float formLeft, float formTop, float areaLeft, float areaTop, float areaWidth,
-                         float areaHeight, float twipsPerPixelX, float twipsPerPixelY);
+GrabPixels GrabRectangle(ClientOrigin origin, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                         float twipsPerPixelX, float twipsPerPixelY);
 
 }  // namespace tarnvel

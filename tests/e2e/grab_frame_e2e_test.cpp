@@ -124,8 +124,9 @@ TEST_P(GrabFrameEndToEnd, GrabsWhatLiesUnderTheFrameAndNoneOfTheFrame) {
     const ProgramResult state = RunProgram({"xprop", "-id", frame, "_NET_WM_STATE"});
     EXPECT_NE(state.output.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state.output;
 
-    // The view shows the pattern of the rectangle: left = (Left + 120 + 75) / 15 pixels, the size of s1.
-    const int32_t left = (placed->x * 15 + 195) / 15, top = (placed->y * 15 + 435) / 15;
+    // The view shows the pattern of the rectangle: s1 is 8 and 24 pixels inside the client
+    // area that xwininfo reports (120 and 360 twips), with s1's size.
+    const int32_t left = placed->x + 8, top = placed->y + 24;
     ASSERT_TRUE(TakeScreenshot(scratch.String(), screen));
     const auto shown = FindBlock(screen, *main, left, top, 160 + 60, 134 + 45);
     if (!shown) {

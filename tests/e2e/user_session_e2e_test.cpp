@@ -474,8 +474,8 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     ClickAt(placed->x + 25, placed->y + 9);  // "Grab"
     Pause(900);
     PointerAside();
-    // the rectangle: (Left + 120 + 75) / 15 and (Top + 360 + 75) / 15, the size of s1 (design 160 x 134, grown)
-    const int32_t areaLeft = (placed->x * 15 + 195) / 15, areaTop = (placed->y * 15 + 435) / 15;
+    // the rectangle: s1 8 and 24 pixels inside the client area xwininfo reports, the size of s1 (design 160 x 134, grown)
+    const int32_t areaLeft = placed->x + 8, areaTop = placed->y + 24;
     const int32_t areaWidth = 160 + 60, areaHeight = 134 + 45;
     RgbImage area(areaWidth, areaHeight);
     for (int32_t y = 0; y < areaHeight; ++y)

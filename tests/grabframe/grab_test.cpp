@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "capture/stamp_watermark.h"
 #include "grab_frame_fixture.h"
 #include "numbers/numbers.h"
@@ -35,6 +37,14 @@ Comparison CompareWithScreen(const PicturePixels& picture, int32_t left, int32_t
 
 class FrameGrabTest : public GrabFrameTest {
 protected:
+    // Where s1 lies on the screen: the client area where the desktop has it,
+    // s1 8 and 24 pixels inside (120 and 360 twips at 15 a pixel).
+    std::pair<int32_t, int32_t> MarkedCorner(tarnvel::Form2& frame) {
+        const display::TestWindow* window = desktop->Window(frame.hWnd());
+        EXPECT_NE(window, nullptr);
+        if (!window) return {0, 0};
+        return {window->clientRect.left + 8, window->clientRect.top + 24};
+    }
     // The frame at a known place; the rectangle it grabs, in pixels.
     tarnvel::Form2& PlaceFrame(float left, float top) {
         tarnvel::Form2& frame = OpenFrame();
@@ -51,8 +61,8 @@ TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
     const PicturePixels grab = ReadPicture(main->pic1.Picture());
     ASSERT_EQ(grab.width, 160);
     ASSERT_EQ(grab.height, 134);
-    // left = (3000 + 120 + 75) / 15, top = (1500 + 360 + 75) / 15.
-    const Comparison comparison = CompareWithScreen(grab, 213, 129);
+    const auto [left, top] = MarkedCorner(frame);
+    const Comparison comparison = CompareWithScreen(grab, left, top);
     EXPECT_EQ(comparison.notStamp, 0) << "the frame or a wrong spot is in the grab";
     EXPECT_GT(comparison.differing, 0) << "no watermark";
 
@@ -94,9 +104,7 @@ TEST_F(FrameGrabTest, PartlyOffTheScreenTheGrabKeepsItsSizeWithTheOutsideBlack) 
     const PicturePixels grab = ReadPicture(main->pic1.Picture());
     ASSERT_EQ(grab.width, 160);
     ASSERT_EQ(grab.height, 134);
-    // left = (Left + 195) / 15, top = (Top + 435) / 15, truncated toward zero.
-    const int32_t left = (platform::ToInt32(frame.Left()) + 195) / 15;
-    const int32_t top = (platform::ToInt32(frame.Top()) + 435) / 15;
+    const auto [left, top] = MarkedCorner(frame);
     ASSERT_LT(left, 0);
     ASSERT_GT(top + 134, 768);
     EXPECT_EQ(CompareWithScreen(grab, left, top).notStamp, 0);
@@ -131,7 +139,8 @@ TEST_F(FrameGrabTest, ASecondGrabReplacesTheFirstAndResetBringsBackTheSecond) {
 
     const PicturePixels second = ReadPicture(main->pb.Picture());
     ASSERT_EQ(second.width, (3450 - frame.FrameExtraWidth) / 15);
-    EXPECT_EQ(CompareWithScreen(second, (6000 + 195) / 15, (4500 + 435) / 15).notStamp, 0);
+    const auto [left, top] = MarkedCorner(frame);
+    EXPECT_EQ(CompareWithScreen(second, left, top).notStamp, 0);
     EXPECT_EQ(main->View().GrabWidth, 3450 - frame.FrameExtraWidth);
 
     // Change the view, then Reset: the second grab comes back.

@@ -184,6 +184,11 @@ bool GetWindowRect(HWND window, RECT* rect) {
     return backend && rect && backend->WindowRect(window, *rect);
 }
 
+bool GetClientScreenRect(HWND window, RECT* rect) {
+    DisplayBackend* backend = Backend();
+    return backend && rect && window && backend->ClientRect(window, *rect);
+}
+
 bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
                   uint32_t flags) {
     DisplayBackend* backend = Backend();

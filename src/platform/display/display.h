@@ -56,6 +56,13 @@ public:
     virtual std::shared_ptr<gdi::DisplaySurface> Surface(HWND window, bool clientArea) = 0;
     virtual HWND ForegroundWindow() = 0;
     virtual bool WindowRect(HWND window, RECT& out) = 0;
+    // The window's client area in screen pixels, where the window system has
+    // it now (frame and border as the window manager draws them).
+    virtual bool ClientRect(HWND window, RECT& out) {
+        (void)window;
+        (void)out;
+        return false;
+    }
     virtual bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width,
                               int32_t height, uint32_t flags) = 0;
     virtual int32_t GetWindowLong(HWND window, int index) = 0;
@@ -114,6 +121,8 @@ gdi::HDC GetWindowDC(HWND window);  // whole window
 int32_t ReleaseDC(HWND window, gdi::HDC dc);
 HWND GetForegroundWindow();
 bool GetWindowRect(HWND window, RECT* rect);
+// The client area's rectangle in screen pixels (GetClientRect and ClientToScreen in one).
+bool GetClientScreenRect(HWND window, RECT* rect);
 bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
                   uint32_t flags);
 int32_t GetWindowLongA(HWND window, int index);

@@ -172,6 +172,13 @@ bool TestDesktop::WindowRect(HWND window, RECT& out) {
     return true;
 }
 
+bool TestDesktop::ClientRect(HWND window, RECT& out) {
+    const TestWindow* found = Window(window);
+    if (!found) return false;
+    out = found->clientRect;
+    return true;
+}
+
 bool TestDesktop::SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
                                uint32_t flags) {
     TestWindow* found = Window(window);

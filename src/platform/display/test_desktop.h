@@ -63,6 +63,7 @@ public:
     std::shared_ptr<gdi::DisplaySurface> Surface(HWND window, bool clientArea) override;
     HWND ForegroundWindow() override;
     bool WindowRect(HWND window, RECT& out) override;
+    bool ClientRect(HWND window, RECT& out) override;
     bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
                       uint32_t flags) override;
     int32_t GetWindowLong(HWND window, int index) override;

@@ -85,6 +85,16 @@ bool X11Backend::WindowRect(display::HWND window, display::RECT& out) {
     return true;
 }
 
+bool X11Backend::ClientRect(display::HWND window, display::RECT& out) {
+    Rectangle client;
+    if (!window || window.value == session_->connection.Root() ||
+        !ClientRectangle(session_->connection, window.value, client)) {
+        return false;
+    }
+    out = {client.x, client.y, client.x + client.width, client.y + client.height};
+    return true;
+}
+
 // Window managers place a new window where they like unless its size hints say
 // the position (and size) were asked for: say so, keeping the other hints.
 void X11Backend::MarkPlacementAsAsked(uint32_t window, uint16_t configureMask) {

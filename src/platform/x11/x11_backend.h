@@ -32,6 +32,7 @@ public:
     std::shared_ptr<gdi::DisplaySurface> Surface(display::HWND window, bool clientArea) override;
     display::HWND ForegroundWindow() override;
     bool WindowRect(display::HWND window, display::RECT& out) override;
+    bool ClientRect(display::HWND window, display::RECT& out) override;
     bool SetWindowPos(display::HWND window, display::HWND insertAfter, int32_t x, int32_t y, int32_t width,
                       int32_t height, uint32_t flags) override;
     int32_t GetWindowLong(display::HWND window, int index) override;
