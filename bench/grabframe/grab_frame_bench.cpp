@@ -89,8 +89,11 @@ int main(int argc, char** argv) {
     state.frame->Move(0, 0, kAreaWidth * twipsX + static_cast<float>(state.frame->FrameExtraWidth),
                       kAreaHeight * twipsY + static_cast<float>(state.frame->FrameExtraHeight));
     PumpEvents();
-    state.left = platform::ToInt32(state.frame->Left() + state.frame->s1.Left() + 75) / platform::ToInt32(twipsX);
-    state.top = platform::ToInt32(state.frame->Top() + state.frame->s1.Top() + 75) / platform::ToInt32(twipsY);
+    // The marked rectangle: s1's place inside the client area, where the display has it.
+    display::RECT client;
+    display::GetClientScreenRect(state.frame->hWnd(), &client);
+    state.left = client.left + platform::ToInt32(state.frame->s1.Left()) / platform::ToInt32(twipsX);
+    state.top = client.top + platform::ToInt32(state.frame->s1.Top()) / platform::ToInt32(twipsY);
     session = &state;
 
     benchmark::Initialize(&argc, argv);
