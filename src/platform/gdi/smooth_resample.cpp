@@ -270,12 +270,13 @@ bool ResampleBgrx32(const PixelBuffer& source, const AxisTaps& columns, const Ax
 
     const int64_t pixels = int64_t(columns.Size()) * rows.Size();
     const int32_t bands = int32_t(std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min(AvailableWorkers() * 4, 64)));
-    // Each thread blends into a line of its own, kept between jobs.
+    // Each band blends into a line of its own, given back when the band is
+    // done: a line kept per thread would hold the widest job's size for good.
     std::atomic<bool> failed{false};
     auto runBand = [&](int32_t band) {
-        thread_local std::vector<int16_t> line;
+        std::vector<int16_t> line;
         try {
-            if (line.size() < lineSize) line.resize(lineSize);
+            line.resize(lineSize);
         } catch (...) {
             failed = true;  // no exception may leave a pool thread
             return;
