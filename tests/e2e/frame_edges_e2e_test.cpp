@@ -1,8 +1,9 @@
 // The edges of the grab frame and the main window as a user meets them on a
-// real X server with openbox: the frame opens wholly on a small screen; at its
-// smallest size a click on the word "Grab" grabs and a click on "X" closes;
-// the toolbar strip is 140 twips narrower than the window right after start-up.
-// Judged by xwininfo, xprop and ImageMagick's import.
+// real X server, under openbox and under icewm (which draws a border round
+// the frame and tells its size): the frame opens wholly on a small screen; at
+// its smallest size a click on the word "Grab" grabs and a click on "X"
+// closes; the toolbar strip is 140 twips narrower than the window right after
+// start-up. Judged by xwininfo, xprop and ImageMagick's import.
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,14 @@ std::optional<WindowGeometry> SettledGeometry(const std::string& window) {
     return settled;
 }
 
-class FrameEdgesEndToEnd : public EndToEndTest {
+// Each test on a desktop of its own under the window manager it is given.
+class FrameEdgesEndToEnd : public EndToEndTest, public ::testing::WithParamInterface<WindowManager> {
 protected:
     FrameEdgesEndToEnd() : EndToEndTest("tarnvel-frame-edges") {}
 };
 
-TEST_F(FrameEdgesEndToEnd, OnA320By240ScreenTheFrameOpensWhollyOnIt) {
-    SessionDesktop desktop(320, 240, scratch.String());
+TEST_P(FrameEdgesEndToEnd, OnA320By240ScreenTheFrameOpensWhollyOnIt) {
+    SessionDesktop desktop(320, 240, scratch.String(), GetParam());
     ASSERT_TRUE(desktop.Ready()) << desktop.Failure();
     {
         RunningProgram tarnvel({program});
@@ -101,7 +103,9 @@ TEST_F(FrameEdgesEndToEnd, OnA320By240ScreenTheFrameOpensWhollyOnIt) {
     }
 }
 
-TEST_F(FrameEdgesEndToEnd, AtTheSmallestSizeGrabGrabsAndXCloses) {
+TEST_P(FrameEdgesEndToEnd, AtTheSmallestSizeGrabGrabsAndXCloses) {
+    SessionDesktop desktop(1024, 768, scratch.String(), GetParam());
+    ASSERT_TRUE(desktop.Ready()) << desktop.Failure();
     RunningProgram tarnvel({program});
     const std::string& mainWindow = tarnvel.MainWindow();
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
@@ -142,7 +146,9 @@ TEST_F(FrameEdgesEndToEnd, AtTheSmallestSizeGrabGrabsAndXCloses) {
     EXPECT_EQ(tarnvel.Close(), 0);
 }
 
-TEST_F(FrameEdgesEndToEnd, RightAfterStartUpTheToolbarStripIs140TwipsNarrowerThanTheWindow) {
+TEST_P(FrameEdgesEndToEnd, RightAfterStartUpTheToolbarStripIs140TwipsNarrowerThanTheWindow) {
+    SessionDesktop desktop(1024, 768, scratch.String(), GetParam());
+    ASSERT_TRUE(desktop.Ready()) << desktop.Failure();
     RunningProgram tarnvel({program});
     const std::string& mainWindow = tarnvel.MainWindow();
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
@@ -153,8 +159,10 @@ TEST_F(FrameEdgesEndToEnd, RightAfterStartUpTheToolbarStripIs140TwipsNarrowerTha
     const int32_t outerWidth = inside->width + extents.left + extents.right;
     const double expected = outerWidth - 140.0 / 15;
 
-    // The strip's right border, seen in a row through the toolbar: the first pixel, from the window's right
-    // edge inwards, that is not the background there.
+    // The strip's right edge, seen in a row through the toolbar. Its etched border is a grey line with a white
+    // one inside it on the left, and on the right a grey line with a white one outside it: the grey of the left
+    // edge, found again from the window's right edge inwards, lies one pixel inside the strip's right end. The
+    // white line may lie past the client area where the window manager's border is wider than 70 twips.
     int32_t measured = -1;
     const bool near = WaitFor([&] {
         Screenshot screen;
@@ -162,11 +170,12 @@ TEST_F(FrameEdgesEndToEnd, RightAfterStartUpTheToolbarStripIs140TwipsNarrowerTha
         const auto origin = FindClientOrigin(screen, *inside);
         if (!origin) return false;
         const int32_t row = origin->y + Pixels(120);
+        const uint32_t grey = screen.At(origin->x, row);
         const int32_t rightmost = inside->x + inside->width - 1;
-        const uint32_t background = screen.At(rightmost, row);
-        for (int32_t x = rightmost; x >= inside->x; --x) {
-            if (screen.At(x, row) == background) continue;
-            measured = x - origin->x + 1;
+        measured = -1;
+        for (int32_t x = rightmost; x > origin->x; --x) {
+            if (screen.At(x, row) != grey) continue;
+            measured = x - origin->x + 2;
             break;
         }
         return measured > 0 && std::abs(measured - expected) < 1.0;
@@ -175,6 +184,12 @@ TEST_F(FrameEdgesEndToEnd, RightAfterStartUpTheToolbarStripIs140TwipsNarrowerTha
                       << ": expected " << expected;
     EXPECT_EQ(tarnvel.Close(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FrameEdgesEndToEnd,
+                         ::testing::Values(WindowManager::Openbox, WindowManager::IceWm),
+                         [](const ::testing::TestParamInfo<WindowManager>& info) {
+                             return WindowManagerName(info.param);
+                         });
 
 }  // namespace
 }  // namespace e2etest

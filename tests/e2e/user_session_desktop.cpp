@@ -31,7 +31,8 @@ uint32_t KnownPictureAt(int32_t x, int32_t y) {
     return (red << 16) | (green << 8) | blue;
 }
 
-SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string& scratchFolder) {
+SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string& scratchFolder,
+                               WindowManager manager) {
     if (const char* display = std::getenv("DISPLAY")) {
         hadDisplay_ = true;
         previousDisplay_ = display;
@@ -56,15 +57,8 @@ SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string&
         failure_ = "Xvfb on " + display_ + " does not answer";
         return;
     }
-    windowManager_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{"openbox"});
-    // openbox is up once it names itself on the root window
-    if (!WaitFor([] {
-            return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
-                   std::string::npos;
-        }, 8000, kStepMs)) {
-        failure_ = "openbox did not start on " + display_;
-        return;
-    }
+    windowManager_ = StartWindowManager(manager, scratchFolder, failure_);
+    if (!windowManager_) return;
     const std::string picture = (fs::path(scratchFolder) / "known-picture.ppm").string();
     if (!WritePpm(picture, width, height, KnownPictureAt)) {
         failure_ = "could not write " + picture;

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop of the user's session: a private 1920 x 1080 Xvfb with openbox
-// on a free display of its own, a known picture on the root window painted by
+// The desktop of the user's session: a private Xvfb (1920 x 1080 for the
+// whole session) with a window manager (openbox unless told) on a free
+// display of its own, a known picture on the root window painted by
 // ImageMagick, and what a user does there beyond the shared desktop helpers:
 // clicks and drags that give the program time to see each step, keys typed
 // one at a time for menus.
@@ -13,6 +14,7 @@
 
 #include "desktop_session.h"
 #include "outside_programs.h"
+#include "window_manager.h"
 
 namespace e2etest {
 
@@ -22,7 +24,8 @@ uint32_t KnownPictureAt(int32_t x, int32_t y);
 class SessionDesktop {
 public:
     // Starts the server and the window manager and paints the picture; DISPLAY points at it from then on.
-    SessionDesktop(int32_t width, int32_t height, const std::string& scratchFolder);
+    SessionDesktop(int32_t width, int32_t height, const std::string& scratchFolder,
+                   WindowManager manager = WindowManager::Openbox);
     ~SessionDesktop();
     SessionDesktop(const SessionDesktop&) = delete;
     SessionDesktop& operator=(const SessionDesktop&) = delete;

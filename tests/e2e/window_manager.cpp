@@ -1,0 +1,92 @@
+#include "window_manager.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "desktop_session.h"
+
+namespace e2etest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// openbox's own settings as installed, whatever the home folder holds.
+constexpr char kOpenboxStockConfiguration[] = "/etc/xdg/openbox/rc.xml";
+
+// icewm's defaults but for its taskbar: its clock changes the screen every
+// second, and it would take the bottom of a small screen.
+constexpr char kIceWmPreferences[] = "ShowTaskBar=0\n";
+
+// The environment a window manager runs in: a home and XDG folders of its own.
+std::vector<std::string> PrivateEnvironment(const fs::path& home) {
+    return {"env",
+            "HOME=" + home.string(),
+            "XDG_CONFIG_HOME=" + (home / "config").string(),
+            "XDG_DATA_HOME=" + (home / "data").string(),
+            "XDG_CACHE_HOME=" + (home / "cache").string(),
+            "XDG_STATE_HOME=" + (home / "state").string()};
+}
+
+bool WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool ManagesTheScreen() {
+    return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
+}
+
+}  // namespace
+
+std::string WindowManagerName(WindowManager manager) {
+    switch (manager) {
+        case WindowManager::Openbox: return "openbox";
+        case WindowManager::IceWm: return "icewm";
+    }
+    return "unknown";
+}
+
+std::unique_ptr<BackgroundProgram> StartWindowManager(WindowManager manager, const std::string& privateFolder,
+                                                      std::string& failure) {
+    const std::string name = WindowManagerName(manager);
+    const fs::path home = fs::path(privateFolder) / (name + "-home");
+    std::error_code error;
+    fs::create_directories(home / "config", error);
+    if (error) {
+        failure = "could not make " + home.string() + ": " + error.message();
+        return nullptr;
+    }
+    if (!ProgramOnPath(name)) {
+        failure = name + " is not installed (scripts/setup installs it)";
+        return nullptr;
+    }
+    std::vector<std::string> command = PrivateEnvironment(home);
+    switch (manager) {
+        case WindowManager::Openbox:
+            command.insert(command.end(), {"openbox", "--sm-disable", "--config-file", kOpenboxStockConfiguration});
+            break;
+        case WindowManager::IceWm: {
+            const fs::path configuration = home / "icewm";
+            fs::create_directories(configuration, error);
+            if (error || !WriteFile(configuration / "preferences", kIceWmPreferences)) {
+                failure = "could not write icewm's preferences in " + configuration.string();
+                return nullptr;
+            }
+            command.insert(command.end(), {"ICEWM_PRIVCFG=" + configuration.string(), "icewm"});
+            break;
+        }
+    }
+    auto program = std::make_unique<BackgroundProgram>(command);
+    if (!program->Started() || !WaitFor(ManagesTheScreen, 8000, 50)) {
+        const char* display = std::getenv("DISPLAY");
+        failure = name + " did not take over the screen on " + std::string(display ? display : "(no DISPLAY)");
+        return nullptr;
+    }
+    return program;
+}
+
+}  // namespace e2etest

@@ -1,0 +1,30 @@
+#pragma once
+// The window managers an end-to-end desktop runs: openbox, which draws no
+// border round a window without a title bar, and icewm, which draws one round
+// every frame and tells its size in _NET_FRAME_EXTENTS, as most users'
+// desktops do. Each runs with a configuration of the test's own, in a private
+// home folder, so neither a user's settings nor the test's leftovers meet.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "outside_programs.h"
+
+namespace e2etest {
+
+enum class WindowManager { Openbox, IceWm };
+
+// "openbox", "icewm": also the name a parameterised test is shown with.
+std::string WindowManagerName(WindowManager manager);
+inline std::ostream& operator<<(std::ostream& out, WindowManager manager) {
+    return out << WindowManagerName(manager);
+}
+
+// Starts it on DISPLAY, its configuration and home inside privateFolder, and
+// waits until it has taken over the screen (it names itself on the root
+// window). Null, with the reason in failure, if it did not.
+std::unique_ptr<BackgroundProgram> StartWindowManager(WindowManager manager, const std::string& privateFolder,
+                                                      std::string& failure);
+
+}  // namespace e2etest
