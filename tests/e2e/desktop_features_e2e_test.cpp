@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class DesktopFeatures : public EndToEndTest {
 protected:
     DesktopFeatures() : EndToEndTest("tarnvel-desktop-features-e2e") {}
@@ -144,8 +139,8 @@ TEST_F(DesktopFeatures, TheCopyOutlivesTheProgramWhereAClipboardManagerRuns) {
     const fs::path manager = fs::path(std::getenv("TARNVEL_BUILD_DIR")) / "tests" / "e2e" / "clipboard_manager";
     BackgroundProgram clipboardManager({manager.string(), status.string()});
     ASSERT_TRUE(clipboardManager.Started());
-    ASSERT_TRUE(WaitFor([&] { return FileText(status).find("ready") != std::string::npos; }))
-        << "the test's clipboard manager did not start: " << FileText(status);
+    ASSERT_TRUE(WaitFor([&] { return FileBytes(status).find("ready") != std::string::npos; }))
+        << "the test's clipboard manager did not start: " << FileBytes(status);
 
     ASSERT_NO_FATAL_FAILURE(StartPlaced());
     Screenshot view;
@@ -155,8 +150,8 @@ TEST_F(DesktopFeatures, TheCopyOutlivesTheProgramWhereAClipboardManagerRuns) {
                                         .output.find("image/png") != std::string::npos; }));
     Key("ctrl+q");
     EXPECT_EQ(tarnvel->Wait(15000), 0) << "Ctrl+Q ends the program";
-    EXPECT_NE(FileText(status).find("saved 2"), std::string::npos)
-        << "the manager was not handed both pictures: " << FileText(status);
+    EXPECT_NE(FileBytes(status).find("saved 2"), std::string::npos)
+        << "the manager was not handed both pictures: " << FileBytes(status);
     ExpectClipboardHoldsTheView(view);
 }
 

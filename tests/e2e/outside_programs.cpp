@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -109,6 +110,11 @@ bool TakeScreenshot(const std::string& scratchFolder, Screenshot& out) {
     const std::string file = scratchFolder + "/screen.ppm";
     if (RunProgram({"import", "-window", "root", "-depth", "8", "ppm:" + file}).status != 0) return false;
     return ReadPpm(file, out);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool ReadPpm(const std::string& path, Screenshot& out) {

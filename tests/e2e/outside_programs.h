@@ -47,6 +47,9 @@ bool TakeScreenshot(const std::string& scratchFolder, Screenshot& out);
 // Reads a binary PPM of 8 bits a channel, as import and the decoders write it.
 bool ReadPpm(const std::string& path, Screenshot& out);
 
+// A whole file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+
 // Writes a binary PPM of the given size.
 bool WritePpm(const std::string& path, int32_t width, int32_t height, uint32_t (*colourAt)(int32_t x, int32_t y));
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "shell_fixture.h"
+#include "support/path_override.h"
 
 namespace shelltest {
 namespace {
@@ -35,18 +36,7 @@ private:
     fs::path path_;
 };
 
-// Restores PATH when the test ends.
-class PathOverride {
-public:
-    explicit PathOverride(const std::string& value) {
-        if (const char* old = std::getenv("PATH")) old_ = old;
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~PathOverride() { setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
+using testsupport::PathOverride;
 
 bool WaitForFile(const fs::path& file) {
     for (int waited = 0; waited < 100; ++waited) {

@@ -21,6 +21,7 @@
 
 #include "runtime/document_window.h"
 #include "support/gui_test.h"
+#include "support/path_override.h"
 
 namespace {
 
@@ -91,17 +92,7 @@ TEST_F(ManualWindowTest, InnerLinksMoveWithinTheWindow) {
     EXPECT_GT(browser->verticalScrollBar()->value(), 0) << "the window did not scroll to the section";
 }
 
-class PathOverride {
-public:
-    explicit PathOverride(const std::string& value) {
-        if (const char* old = std::getenv("PATH")) old_ = old;
-        setenv("PATH", value.c_str(), 1);
-    }
-    ~PathOverride() { setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
+using testsupport::PathOverride;
 
 TEST_F(ManualWindowTest, WebLinksGoToTheDesktopsOpenerAsOneArgument) {
     const fs::path folder = fs::temp_directory_path() / ("tarnvel-manual-opener-" + std::to_string(getpid()));
