@@ -261,6 +261,63 @@ TEST_F(Windows, TheShapeFollowsTheRenderedPixelsAtEachSize) {
     }
 }
 
+TEST_F(Windows, ARepaintOfOurWindowDuringTheCopyKeepsItOutAndItsNewShapeComesAfter) {
+    const xcb_window_t frame = MakeWindow(300, 400, 120, 80, kGreen);
+    const display::HWND handle(frame);
+    // What the window paints: opaque at first, then only its left half (the right half the key colour).
+    const auto rendered = [](int32_t opaqueWidth) {
+        std::vector<uint8_t> pixels(std::size_t(120) * 80 * 3);
+        for (int32_t y = 0; y < 80; ++y) {
+            for (int32_t x = 0; x < 120; ++x) {
+                uint8_t* pixel = pixels.data() + (std::size_t(y) * 120 + x) * 3;
+                pixel[0] = x < opaqueWidth ? 0x10 : 0;
+                pixel[2] = 0xFF;
+            }
+        }
+        return pixels;
+    };
+    std::vector<uint8_t> whole = rendered(120), left = rendered(60);
+    const gdi::PixelBuffer wholePixels{whole.data(), 120 * 3, 120, 80, gdi::PixelFormat::Bgr24, nullptr};
+    const gdi::PixelBuffer leftPixels{left.data(), 120 * 3, 120, 80, gdi::PixelFormat::Bgr24, nullptr};
+
+    // Every time the copy lets our windows paint, this one paints anew, as the toolkit does when the window
+    // manager reshapes the frame round it.
+    x11::X11Backend* painting = nullptr;
+    int paints = 0;
+    x11::BackendOptions options;
+    options.paintPump = [&] {
+        if (!painting) return;
+        ++paints;
+        painting->ApplyColourKeyShape(handle, leftPixels);
+    };
+    std::string failure;
+    auto backend = x11::X11Backend::Create(options, failure);
+    ASSERT_TRUE(backend) << failure;
+    backend->SetWindowLong(handle, display::GWL_EXSTYLE, display::WS_EX_LAYERED);
+    ASSERT_TRUE(backend->SetLayeredWindowAttributes(handle, kRedKey, 255, display::LWA_COLORKEY));
+    ASSERT_TRUE(backend->ApplyColourKeyShape(handle, wholePixels));
+    painting = backend.get();
+
+    auto copy = ReadScreen(*backend, 280, 380, 160, 120);
+    EXPECT_GT(paints, 0) << "the copy never let the window paint";
+    EXPECT_TRUE(IsPattern(copy, 280, 380, 160, 120)) << "the repaint brought the window back into the copy";
+
+    // Afterwards the window shows what it painted last: its left half.
+    painting = nullptr;
+    xcb_connection_t* c11 = server_->Connection().get();
+    auto* extents = xcb_shape_query_extents_reply(c11, xcb_shape_query_extents(c11, frame), nullptr);
+    ASSERT_TRUE(extents);
+    EXPECT_TRUE(extents->bounding_shaped);
+    EXPECT_EQ(extents->bounding_shape_extents_width, 60);
+    EXPECT_EQ(extents->bounding_shape_extents_height, 80);
+    std::free(extents);
+    auto viewer = x11::X11Backend::Create({}, failure);
+    ASSERT_TRUE(viewer) << failure;
+    auto shown = ReadScreen(*viewer, 300, 400, 120, 80);
+    EXPECT_TRUE(At(shown, 120, 20, 40) == (Rgb{0, 255, 0})) << "the window's left half is not shown again";
+    EXPECT_TRUE(At(shown, 120, 100, 40) == PatternAt(400, 440)) << "the right half is not see-through";
+}
+
 TEST_F(Windows, TopmostShowsTheWindowWithoutActivatingItAndKeepsItsSizeValid) {
     TestConnection& connection = server_->Connection();
     const xcb_window_t window = connection.MakeManagedWindow(100, 100, 200, 150, kGreen);

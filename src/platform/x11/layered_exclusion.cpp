@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "x11/held_shapes.h"
 #include "x11/session.h"
 #include "x11/window_opacity.h"
 #include "x11/window_shape.h"
@@ -135,6 +136,9 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
     }
     if (toHide.empty()) return read();
 
+    std::vector<xcb_window_t> ours;
+    for (const auto& [window, frame] : toHide) ours.push_back(window);
+    const HeldShapes held(*this, ours);
     std::vector<uint8_t> covered, previous, current;
     ReadArea(*reader, uncovered, covered);
     const bool composited = CompositorRunning(connection);

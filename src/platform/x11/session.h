@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "display/display.h"
 #include "gdi/gdi.h"
@@ -23,6 +24,9 @@ struct WindowRecord {
     uint8_t alpha = 255;
     uint32_t layeredFlags = 0;
     bool shapeApplied = false;
+    // A screen read holds the window hidden: a new shape waits in heldShape (held_shapes.h).
+    bool shapeHeld = false;
+    std::optional<std::vector<xcb_rectangle_t>> heldShape;
 };
 
 struct Session {

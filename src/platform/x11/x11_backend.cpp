@@ -239,8 +239,12 @@ bool X11Backend::ApplyColourKeyShape(display::HWND window, const gdi::PixelBuffe
         !(found->second.extendedStyle & display::WS_EX_LAYERED)) {
         return false;
     }
-    const bool shaped =
-        SetShape(session_->connection, window.value, OpaqueRectangles(renderedPixels, found->second.colourKey));
+    std::vector<xcb_rectangle_t> rectangles = OpaqueRectangles(renderedPixels, found->second.colourKey);
+    if (found->second.shapeHeld) {
+        found->second.heldShape = std::move(rectangles);
+        return true;
+    }
+    const bool shaped = SetShape(session_->connection, window.value, rectangles);
     found->second.shapeApplied = found->second.shapeApplied || shaped;
     return shaped;
 }
