@@ -5,6 +5,8 @@
 #include "display/display.h"
 #include "grabframe/form2_layout.h"
 #include "numbers/numbers.h"
+#include "runtime/screen.h"
+#include "runtime/units.h"
 
 namespace tarnvel {
 
@@ -13,6 +15,16 @@ namespace {
 constexpr runtime::Color kColourKey = 0x000000FF;  // pure red: see-through
 constexpr float kMinimumWidth = 450;
 constexpr float kMinimumHeight = 600;
+
+// A side that a border drawn after the frame was placed took past the
+// screen's edge comes back, just so far; a frame put off the screen further
+// than that stays where it is.
+float BackOnScreen(float start, float size, float screenSize, float grown) {
+    const float pastEnd = start + size - screenSize;
+    if (pastEnd > 0 && pastEnd <= grown) return std::max(0.0f, start - pastEnd);
+    if (start < 0 && -start <= grown) return 0;
+    return start;
+}
 
 }  // namespace
 
@@ -34,6 +46,8 @@ void Form2::Form_Load() {
     FrameExtraWidth = platform::ToInt32(Width() - s1.Width());
     FrameExtraHeight = platform::ToInt32(Height() - s1.Height());
     CloseButtonInset = platform::ToInt32(Width() - xButton.Left());
+    MeasuredBorderWidth = platform::ToInt32(Width() - ScaleX(ScaleWidth(), ScaleMode(), runtime::ScaleTwips));
+    MeasuredBorderHeight = platform::ToInt32(Height() - ScaleY(ScaleHeight(), ScaleMode(), runtime::ScaleTwips));
 
     s1.SetBackColor(kColourKey);
     SetBackColor(kColourKey);
@@ -75,7 +89,30 @@ void Form2::DarkMe() {
     }
 }
 
+// A window manager tells how wide its border is only once the frame is
+// shown, after the load measured it: the measures then take in the border it
+// really draws, so s1 and "X" keep their design distances to the edges.
+void Form2::FollowTheBorder() {
+    const int32_t borderWidth = platform::ToInt32(Width() - ScaleX(ScaleWidth(), ScaleMode(), runtime::ScaleTwips));
+    const int32_t borderHeight =
+        platform::ToInt32(Height() - ScaleY(ScaleHeight(), ScaleMode(), runtime::ScaleTwips));
+    const int32_t grownWidth = borderWidth - MeasuredBorderWidth;
+    const int32_t grownHeight = borderHeight - MeasuredBorderHeight;
+    if (grownWidth == 0 && grownHeight == 0) return;
+    FrameExtraWidth += grownWidth;
+    CloseButtonInset += grownWidth;
+    FrameExtraHeight += grownHeight;
+    MeasuredBorderWidth = borderWidth;
+    MeasuredBorderHeight = borderHeight;
+    // Placed wholly on the screen, it stays so with the border round it.
+    const runtime::ScreenObject& screen = runtime::Screen();
+    const float left = BackOnScreen(Left(), Width(), screen.Width(), static_cast<float>(std::max(0, grownWidth)));
+    const float top = BackOnScreen(Top(), Height(), screen.Height(), static_cast<float>(std::max(0, grownHeight)));
+    if (left != Left() || top != Top()) Move(left, top);
+}
+
 void Form2::Form_Resize() {
+    FollowTheBorder();
     // "X" keeps its distance to the right edge; narrower than this it would lie over "Grab".
     const float minimumWidth =
         std::max(kMinimumWidth, Label1.Left() + Label1.Width() + static_cast<float>(CloseButtonInset));

@@ -41,6 +41,9 @@ public:
     int32_t FrameExtraWidth = 0;   // Width - s1.Width, measured at load (twips)
     int32_t FrameExtraHeight = 0;  // Height - s1.Height
     int32_t CloseButtonInset = 0;  // Width - xButton.Left
+    // What the window manager's border added to the client area when the three were measured (twips).
+    int32_t MeasuredBorderWidth = 0;
+    int32_t MeasuredBorderHeight = 0;
     bool FrameDragActive = false;
     int32_t FrameDragStartX = 0;   // where the strip was pressed, in its own twips
     int32_t FrameDragStartY = 0;
@@ -48,6 +51,7 @@ public:
 private:
     void Form_Load();
     void Form_Resize();
+    void FollowTheBorder();
     void Form_Unload();
     void PlaceFrameTopmost();
     void Label1_Click();

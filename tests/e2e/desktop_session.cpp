@@ -176,6 +176,20 @@ bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int t
     return WaitFor([&] { return VisibleWindows(namePattern).size() == count; }, timeoutMs);
 }
 
+std::optional<WindowGeometry> SettledGeometry(const std::string& window) {
+    std::optional<WindowGeometry> last;
+    std::optional<WindowGeometry> settled;
+    WaitFor([&] {
+        const auto now = ReadGeometry(window);
+        const bool same = now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
+                          now->height == last->height;
+        last = now;
+        if (same) settled = now;
+        return same;
+    }, 5000, 200);
+    return settled;
+}
+
 std::optional<WindowGeometry> PlaceWindow(const std::string& window, int32_t x, int32_t y, int32_t width,
                                           int32_t height) {
     Xdotool({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});

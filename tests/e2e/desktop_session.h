@@ -103,6 +103,10 @@ std::string WaitForWindow(const std::string& namePattern, int timeoutMs);
 // Waits until exactly count windows of that name are shown; false if they never are.
 bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs = 5000);
 
+// The window's geometry once two readings a step apart agree: the window
+// manager and the program are done with it. None if they never did.
+std::optional<WindowGeometry> SettledGeometry(const std::string& window);
+
 // Moves and sizes the window through the window manager and reads where it ended up.
 std::optional<WindowGeometry> PlaceWindow(const std::string& window, int32_t x, int32_t y, int32_t width,
                                           int32_t height);

@@ -57,22 +57,6 @@ std::string OpenFrame(const std::string& mainWindow) {
     return frame;
 }
 
-// The geometry once two readings a step apart agree: the window manager and the program are done with it.
-std::optional<WindowGeometry> SettledGeometry(const std::string& window) {
-    std::optional<WindowGeometry> last;
-    std::optional<WindowGeometry> settled;
-    WaitFor([&] {
-        const auto now = ReadGeometry(window);
-        const bool same = now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
-                          now->height == last->height;
-        last = now;
-        if (same) settled = now;
-        return same;
-    }, 5000, 200);
-    return settled;
-}
-
-// Each test on a desktop of its own under the window manager it is given.
 class FrameEdgesEndToEnd : public EndToEndTest, public ::testing::WithParamInterface<WindowManager> {
 protected:
     FrameEdgesEndToEnd() : EndToEndTest("tarnvel-frame-edges") {}

@@ -19,6 +19,10 @@ constexpr char kOpenboxStockConfiguration[] = "/etc/xdg/openbox/rc.xml";
 // icewm's defaults but for its taskbar: its clock changes the screen every
 // second, and it would take the bottom of a small screen.
 constexpr char kIceWmPreferences[] = "ShowTaskBar=0\n";
+// icewm leaves a window that asks for no title bar without a border too,
+// unless told otherwise, as its own example does for evince: told here, so
+// that the grab frame gets the border the design gives it.
+constexpr char kIceWmWindowOptions[] = "tarnvel.dBorder: 1\n";
 
 // The environment a window manager runs in: a home and XDG folders of its own.
 std::vector<std::string> PrivateEnvironment(const fs::path& home) {
@@ -72,8 +76,9 @@ std::unique_ptr<BackgroundProgram> StartWindowManager(WindowManager manager, con
         case WindowManager::IceWm: {
             const fs::path configuration = home / "icewm";
             fs::create_directories(configuration, error);
-            if (error || !WriteFile(configuration / "preferences", kIceWmPreferences)) {
-                failure = "could not write icewm's preferences in " + configuration.string();
+            if (error || !WriteFile(configuration / "preferences", kIceWmPreferences) ||
+                !WriteFile(configuration / "winoptions", kIceWmWindowOptions)) {
+                failure = "could not write icewm's configuration in " + configuration.string();
                 return nullptr;
             }
             command.insert(command.end(), {"ICEWM_PRIVCFG=" + configuration.string(), "icewm"});
