@@ -178,16 +178,14 @@ bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int t
 
 std::optional<WindowGeometry> SettledGeometry(const std::string& window) {
     std::optional<WindowGeometry> last;
-    std::optional<WindowGeometry> settled;
     WaitFor([&] {
-        const auto now = ReadGeometry(window);
+        const std::optional<WindowGeometry> now = ReadGeometry(window);
         const bool same = now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
                           now->height == last->height;
         last = now;
-        if (same) settled = now;
         return same;
-    }, 5000, 200);
-    return settled;
+    }, 5000);
+    return last;
 }
 
 std::optional<WindowGeometry> PlaceWindow(const std::string& window, int32_t x, int32_t y, int32_t width,

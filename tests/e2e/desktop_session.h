@@ -103,8 +103,9 @@ std::string WaitForWindow(const std::string& namePattern, int timeoutMs);
 // Waits until exactly count windows of that name are shown; false if they never are.
 bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs = 5000);
 
-// The window's geometry once two readings a step apart agree: the window
-// manager and the program are done with it. None if they never did.
+// Where a window's inside is, as xwininfo reads it, once two reads in a row
+// agree (the window manager and the program are done with it); the last read
+// if they never did.
 std::optional<WindowGeometry> SettledGeometry(const std::string& window);
 
 // Moves and sizes the window through the window manager and reads where it ended up.

@@ -110,16 +110,4 @@ std::vector<Monitor> ScaledDesktop::ListedMonitors() const {
     return monitors;
 }
 
-std::optional<WindowGeometry> SettledGeometry(const std::string& window) {
-    std::optional<WindowGeometry> last;
-    WaitFor([&] {
-        const std::optional<WindowGeometry> now = ReadGeometry(window);
-        const bool same = now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
-                          now->height == last->height;
-        last = now;
-        return same;
-    }, 5000);
-    return last;
-}
-
 }  // namespace e2etest

@@ -52,7 +52,4 @@ private:
     std::string failure_;
 };
 
-// Where a window's inside is, as xwininfo reads it, once two reads in a row agree.
-std::optional<WindowGeometry> SettledGeometry(const std::string& window);
-
 }  // namespace e2etest
