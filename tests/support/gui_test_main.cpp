@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
     const bool realDisplay = qgetenv("TARNVEL_DISPLAY") == "x11" && !qEnvironmentVariableIsEmpty("DISPLAY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     if (!realDisplay) qputenv("TARNVEL_DISPLAY", QByteArray("test"));
+    // Settings (the last folder, the window's place, the file dialog's history)
+    // go to a folder of this process alone: tests run side by side, and one
+    // test's save must not move the folder another test's dialog opens in.
+    const QTemporaryDir settingsFolder;
+    if (settingsFolder.isValid()) qputenv("XDG_CONFIG_HOME", settingsFolder.path().toLocal8Bit());
     testing::InitGoogleTest(&argc, argv);
     runtime::Application application(argc, argv);
 #ifdef TARNVEL_HAS_TEST_DESKTOP
