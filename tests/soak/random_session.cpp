@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kTwipsPerPixel = 15;
 // The part of the main window's client area that shows its background: below
 // the toolbar strip (520 high from -80) and above the bottom strip (255).
 constexpr float kBelowToolbar = 470;

@@ -234,6 +234,11 @@ void FormImpl::ApplyWindowFlags() {
         const bool sizable = borderStyle == FormBorderSizable || borderStyle == FormBorderSizableTool;
         if (controlBox && maxButton && sizable && !tool) flags |= Qt::WindowMaximizeButtonHint;
     }
+    // A window shown without activation never takes the focus later either:
+    // a window manager handing the focus round (another window minimized)
+    // would give it to the window's first button, and taking it back while
+    // that button is held cancels the click.
+    if (window->testAttribute(Qt::WA_ShowWithoutActivating)) flags |= Qt::WindowDoesNotAcceptFocus;
     const bool wasVisible = window->isVisible();
     window->setWindowFlags(flags);
     if (wasVisible) window->show();
@@ -540,7 +545,10 @@ void Form::SetShowInTaskbar(bool on) {
 // Kept on the window itself: the toolkit then also tells the window manager
 // not to focus the window when it maps it.
 bool Form::ShowWithoutActivating() const { return impl_->window->testAttribute(Qt::WA_ShowWithoutActivating); }
-void Form::SetShowWithoutActivating(bool on) { impl_->window->setAttribute(Qt::WA_ShowWithoutActivating, on); }
+void Form::SetShowWithoutActivating(bool on) {
+    impl_->window->setAttribute(Qt::WA_ShowWithoutActivating, on);
+    impl_->ApplyWindowFlags();
+}
 
 void Form::Refresh() { impl_->window->repaint(); }
 

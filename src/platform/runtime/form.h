@@ -129,7 +129,8 @@ public:
     bool ShowInTaskbar() const;
     void SetShowInTaskbar(bool on);
     // On: Show maps and raises the window but leaves the focus where it is
-    // (a floating tool window opened from another one).
+    // (a floating tool window opened from another one); the window never
+    // takes the focus afterwards either.
     bool ShowWithoutActivating() const;
     void SetShowWithoutActivating(bool on);
 
