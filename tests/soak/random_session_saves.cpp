@@ -240,7 +240,9 @@ void RandomSession::SaveOntoFullDisk() {
     std::vector<std::string> shown;
     {
         std::optional<FileSizeLimit> limit;
-        if (!fileSystems_->FullIsMounted()) limit.emplace(16 * 1024);
+        // Below the smallest picture file (a one-pixel bitmap is 58 bytes):
+        // a larger limit lets a small view's file through, and it is saved.
+        if (!fileSystems_->FullIsMounted()) limit.emplace(32);
         shown = SaveOverExisting(path, asked, true);
     }
     if (!asked) Problem("no question before replacing " + path.string());

@@ -198,6 +198,14 @@ bool X11Backend::SetWindowPos(display::HWND window, display::HWND insertAfter, i
     return true;
 }
 
+// A window made afresh (each grab frame is one) would otherwise leave the
+// record of the one before it for good, and the server may give a later
+// window its number.
+void X11Backend::ForgetGoneWindows() {
+    std::erase_if(session_->windows,
+                  [this](const auto& entry) { return !WindowExists(session_->connection, entry.first); });
+}
+
 int32_t X11Backend::GetWindowLong(display::HWND window, int index) {
     if (index != display::GWL_EXSTYLE || !window || !WindowExists(session_->connection, window.value)) return 0;
     auto found = session_->windows.find(window.value);
@@ -206,6 +214,7 @@ int32_t X11Backend::GetWindowLong(display::HWND window, int index) {
 
 int32_t X11Backend::SetWindowLong(display::HWND window, int index, int32_t value) {
     if (index != display::GWL_EXSTYLE || !window || !WindowExists(session_->connection, window.value)) return 0;
+    if (!session_->windows.count(window.value)) ForgetGoneWindows();
     WindowRecord& record = session_->windows[window.value];
     const int32_t previous = record.extendedStyle;
     record.extendedStyle = value;

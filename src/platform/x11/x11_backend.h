@@ -48,6 +48,7 @@ private:
     explicit X11Backend(std::shared_ptr<Session> session);
     void MakeTopmost(uint32_t window, bool mapped);
     void MarkPlacementAsAsked(uint32_t window, uint16_t configureMask);
+    void ForgetGoneWindows();
 
     std::shared_ptr<Session> session_;
 };
