@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIcon>
 #include <QListView>
+#include <QPixmap>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -245,6 +250,33 @@ TEST_F(SaveFileDialog, PathsComeBackAsTheFileSystemsBytes) {
     comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), QString::fromUtf8("\xc3\xa9t\xc3\xa9.jpg"));
     ASSERT_EQ(call.Run(), 1);
     EXPECT_EQ(call.File(), Path("\xc3\xa9t\xc3\xa9.jpg"));
+}
+
+// The list's header is painted with the files model's column picture; a new
+// picture at every paint would take a new entry in the toolkit's picture
+// cache each time (a long session filled it with thousands).
+TEST_F(SaveFileDialog, PaintsItsListHeaderWithOnePictureAtEveryPaint) {
+    const QImage modelPicture =
+        qvariant_cast<QImage>(QFileSystemModel().headerData(0, Qt::Horizontal, Qt::DecorationRole));
+    ASSERT_FALSE(modelPicture.isNull()) << "the files model gives its first column a picture";
+    SaveCall call(Folder(), comdlg::OFN_HIDEREADONLY);
+    comdlgtest::WhenSaveDialogOpens([&](QFileDialog& dialog) {
+        auto* details = dialog.findChild<QTreeView*>("treeView");
+        ASSERT_TRUE(details);
+        QAbstractItemModel* shown = details->header()->model();
+        // as the header turns what the model gives into the picture it paints
+        auto painted = [&] {
+            const QVariant data = shown->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+            QIcon icon = qvariant_cast<QIcon>(data);
+            if (icon.isNull()) icon = QIcon(qvariant_cast<QPixmap>(data));
+            return icon.pixmap(modelPicture.size());
+        };
+        const QPixmap first = painted();
+        EXPECT_EQ(first.size(), modelPicture.size());
+        for (int paint = 0; paint < 3; ++paint) EXPECT_EQ(painted().cacheKey(), first.cacheKey()) << "paint " << paint;
+        comdlgtest::PressCancel(dialog);
+    });
+    EXPECT_EQ(call.Run(), 0);
 }
 
 }  // namespace

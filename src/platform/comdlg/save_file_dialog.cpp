@@ -1,11 +1,14 @@
 #include "comdlg/save_file_dialog.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 
 #include "runtime/detail/dialog_placement.h"
@@ -45,10 +48,36 @@ QString& LastFolder() {
     return folder;
 }
 
+// The list's header asks the files model for a column's picture at every
+// paint and gets a new blank image each time; the style keeps each one in
+// the toolkit's picture cache under a name of its own, thousands of tiny
+// entries over a long session. The same picture each time is one entry.
+class SteadyHeaderPictures : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        const QVariant data = QIdentityProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || orientation != Qt::Horizontal || !data.isValid()) return data;
+        auto kept = pictures_.find(section);
+        if (kept == pictures_.end()) {
+            QIcon picture = qvariant_cast<QIcon>(data);
+            if (picture.isNull()) picture = QIcon(qvariant_cast<QPixmap>(data));
+            kept = pictures_.emplace(section, picture).first;
+        }
+        return kept->second;
+    }
+
+private:
+    mutable std::map<int, QIcon> pictures_;
+};
+
 class SaveFileDialog : public QFileDialog {
 public:
     SaveFileDialog(QWidget* owner, const SaveDialogRequest& request) : QFileDialog(owner), request_(request) {
         setOption(QFileDialog::DontUseNativeDialog);
+        // Owned by the dialog; set before the folder, which the views then show through it.
+        setProxyModel(new SteadyHeaderPictures(this));
         setOption(QFileDialog::HideNameFilterDetails);
         setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
         setAcceptMode(QFileDialog::AcceptSave);
