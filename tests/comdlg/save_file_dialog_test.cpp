@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "comdlg/comdlg.h"
 #include "dialog_driver.h"
@@ -253,30 +254,35 @@ TEST_F(SaveFileDialog, PathsComeBackAsTheFileSystemsBytes) {
 }
 
 // The list's header is painted with the files model's column picture; a new
-// picture at every paint would take a new entry in the toolkit's picture
-// cache each time (a long session filled it with thousands).
-TEST_F(SaveFileDialog, PaintsItsListHeaderWithOnePictureAtEveryPaint) {
+// picture at every paint, or in every dialog, would take a new entry in the
+// toolkit's picture cache each time (a long session filled it with thousands).
+TEST_F(SaveFileDialog, PaintsItsListHeaderWithOnePictureInEveryDialog) {
     const QImage modelPicture =
         qvariant_cast<QImage>(QFileSystemModel().headerData(0, Qt::Horizontal, Qt::DecorationRole));
     ASSERT_FALSE(modelPicture.isNull()) << "the files model gives its first column a picture";
-    SaveCall call(Folder(), comdlg::OFN_HIDEREADONLY);
-    comdlgtest::WhenSaveDialogOpens([&](QFileDialog& dialog) {
-        auto* details = dialog.findChild<QTreeView*>("treeView");
-        ASSERT_TRUE(details);
-        QAbstractItemModel* shown = details->header()->model();
-        // as the header turns what the model gives into the picture it paints
-        auto painted = [&] {
-            const QVariant data = shown->headerData(0, Qt::Horizontal, Qt::DecorationRole);
-            QIcon icon = qvariant_cast<QIcon>(data);
-            if (icon.isNull()) icon = QIcon(qvariant_cast<QPixmap>(data));
-            return icon.pixmap(modelPicture.size());
-        };
-        const QPixmap first = painted();
-        EXPECT_EQ(first.size(), modelPicture.size());
-        for (int paint = 0; paint < 3; ++paint) EXPECT_EQ(painted().cacheKey(), first.cacheKey()) << "paint " << paint;
-        comdlgtest::PressCancel(dialog);
-    });
-    EXPECT_EQ(call.Run(), 0);
+    std::vector<qint64> painted;
+    for (int dialogs = 0; dialogs < 2; ++dialogs) {
+        SaveCall call(Folder(), comdlg::OFN_HIDEREADONLY);
+        comdlgtest::WhenSaveDialogOpens([&](QFileDialog& dialog) {
+            auto* details = dialog.findChild<QTreeView*>("treeView");
+            ASSERT_TRUE(details);
+            QAbstractItemModel* shown = details->header()->model();
+            // as the header turns what the model gives into the picture it paints
+            for (int paint = 0; paint < 3; ++paint) {
+                const QVariant data = shown->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+                QIcon icon = qvariant_cast<QIcon>(data);
+                if (icon.isNull()) icon = QIcon(qvariant_cast<QPixmap>(data));
+                const QPixmap picture = icon.pixmap(modelPicture.size());
+                EXPECT_EQ(picture.size(), modelPicture.size());
+                painted.push_back(picture.cacheKey());
+            }
+            comdlgtest::PressCancel(dialog);
+        });
+        EXPECT_EQ(call.Run(), 0);
+    }
+    ASSERT_EQ(painted.size(), 6u);
+    for (size_t paint = 1; paint < painted.size(); ++paint)
+        EXPECT_EQ(painted[paint], painted[0]) << "paint " << paint % 3 << " in dialog " << paint / 3;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "runtime/detail/dialog_placement.h"
 #include "runtime/detail/form_impl.h"
@@ -51,7 +53,27 @@ QString& LastFolder() {
 // The list's header asks the files model for a column's picture at every
 // paint and gets a new blank image each time; the style keeps each one in
 // the toolkit's picture cache under a name of its own, thousands of tiny
-// entries over a long session. The same picture each time is one entry.
+// entries over a long session. One picture a column for the whole run (kept
+// by the application, so it goes before the toolkit does) is one entry.
+class HeaderPictures : public QObject {
+public:
+    using QObject::QObject;
+    static QIcon For(int section, const QVariant& given) {
+        static QPointer<HeaderPictures> kept;
+        if (!kept) kept = new HeaderPictures(QCoreApplication::instance());
+        auto found = kept->pictures_.find(section);
+        if (found == kept->pictures_.end()) {
+            QIcon picture = qvariant_cast<QIcon>(given);
+            if (picture.isNull()) picture = QIcon(qvariant_cast<QPixmap>(given));
+            found = kept->pictures_.emplace(section, picture).first;
+        }
+        return found->second;
+    }
+
+private:
+    std::map<int, QIcon> pictures_;
+};
+
 class SteadyHeaderPictures : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -59,17 +81,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         const QVariant data = QIdentityProxyModel::headerData(section, orientation, role);
         if (role != Qt::DecorationRole || orientation != Qt::Horizontal || !data.isValid()) return data;
-        auto kept = pictures_.find(section);
-        if (kept == pictures_.end()) {
-            QIcon picture = qvariant_cast<QIcon>(data);
-            if (picture.isNull()) picture = QIcon(qvariant_cast<QPixmap>(data));
-            kept = pictures_.emplace(section, picture).first;
-        }
-        return kept->second;
+        return HeaderPictures::For(section, data);
     }
-
-private:
-    mutable std::map<int, QIcon> pictures_;
 };
 
 class SaveFileDialog : public QFileDialog {
