@@ -3,6 +3,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+// The picture cache's own count of what it holds is declared for tests only.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QString>
+
 #include <csignal>
 #include <cstring>
 
@@ -51,6 +57,19 @@ LiveReading ReadLive(int64_t command) {
     reading.heapBytes = mallinfo2().uordblks;
 #endif
     return reading;
+}
+
+bool FillPictureCache() {
+    // A small picture, like most of what the style keeps.
+    constexpr int kSide = 16;
+    constexpr int kKiBEach = kSide * kSide * 4 / 1024;
+    const int limit = QPixmapCache::cacheLimit();
+    for (int filler = 0; QPixmapCache::totalUsed() + kKiBEach <= limit && filler < limit; ++filler) {
+        QPixmap blank(kSide, kSide);
+        blank.fill(Qt::white);
+        if (!QPixmapCache::insert(QStringLiteral("tarnvel-soak-filler-%1").arg(filler), blank)) break;
+    }
+    return QPixmapCache::totalUsed() + kKiBEach > limit;
 }
 
 void PrintHeapByPlace(bool everyPlace) {

@@ -175,12 +175,14 @@ protected:
             ADD_FAILURE() << "the test run offered private mounts, and the small file systems could not be mounted";
         // Every path once, so the toolkit's caches (fonts, the file dialog,
         // the print system) and the scratch that grows to the largest view
-        // are filled before the counts are taken.
+        // are filled before the counts are taken; the picture cache, which
+        // fills only slowly, is filled up to its limit.
         session->WholeScreenGrab();
         session->ZoomToTheLimitAndTurn();
         session->WholeScreenGrab();
         session->SaveGood();
         session->Print();
+        EXPECT_TRUE(FillPictureCache()) << "the toolkit's picture cache could not be filled before the counts";
         const LiveReading atStart = Settle();
         LiveReading afterWarmUp = atStart;
         LiveReading highest = atStart;
