@@ -3,8 +3,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-// The picture cache's own count of what it holds is declared for tests only.
-#define Q_TEST_QPIXMAPCACHE
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QString>
@@ -60,16 +58,18 @@ LiveReading ReadLive(int64_t command) {
 }
 
 bool FillPictureCache() {
-    // A small picture, like most of what the style keeps.
-    constexpr int kSide = 16;
-    constexpr int kKiBEach = kSide * kSide * 4 / 1024;
+    // Small pictures, like most of what the style keeps: each costs the cache
+    // its least unit, so twice the limit of them fill it whatever it held.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::white);
     const int limit = QPixmapCache::cacheLimit();
-    for (int filler = 0; QPixmapCache::totalUsed() + kKiBEach <= limit && filler < limit; ++filler) {
-        QPixmap blank(kSide, kSide);
-        blank.fill(Qt::white);
-        if (!QPixmapCache::insert(QStringLiteral("tarnvel-soak-filler-%1").arg(filler), blank)) break;
+    const auto name = [](int filler) { return QStringLiteral("tarnvel-soak-filler-%1").arg(filler); };
+    for (int filler = 0; filler < 2 * limit; ++filler) {
+        if (!QPixmapCache::insert(name(filler), blank.copy())) return false;
     }
-    return QPixmapCache::totalUsed() + kKiBEach > limit;
+    // Full: the first of them has had to make room for the later ones.
+    QPixmap first;
+    return !QPixmapCache::find(name(0), &first);
 }
 
 void PrintHeapByPlace(bool everyPlace) {
