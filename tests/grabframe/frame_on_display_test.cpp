@@ -140,6 +140,31 @@ TEST_F(FrameOnTheDisplay, LayoutFollowsTheWindowAndXClosesItAfterAnySize) {
     }
 }
 
+// Opened afresh each time, moved and sized between: "X" lies inside the frame
+// every time it opens (its place comes from the border measured at load).
+TEST_F(FrameOnTheDisplay, XLiesInsideTheFrameEachTimeItOpens) {
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(::testing::Message() << "opened for the " << round + 1 << ". time");
+        host->ShowGrabFrame();
+        testsupport::ProcessEvents();
+        tarnvel::Form2* frame = host->Frame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_GT(frame->CloseButtonInset, frame->xButton.Width()) << "measured at load";
+        EXPECT_GE(frame->xButton.Left(), 0);
+        EXPECT_LE(frame->xButton.Left() + frame->xButton.Width(), frame->ScaleWidth());
+        const float width = static_cast<float>(300 + (round * 977) % 8700);
+        const float height = static_cast<float>(300 + (round * 631) % 7200);
+        frame->Move(static_cast<float>((round * 1733) % 14000) - 2000, static_cast<float>((round * 1231) % 10000) - 1500,
+                    width, height);
+        testsupport::ProcessEvents();
+        EXPECT_LE(frame->xButton.Left() + frame->xButton.Width(), frame->ScaleWidth()) << "after a resize";
+        testsupport::Click(frame->xButton);
+        EXPECT_EQ(host->Frame(), nullptr) << "\"X\" left the grab frame loaded";
+        testsupport::ProcessEvents();
+        if (HasFailure()) break;
+    }
+}
+
 // The main window minimized (as a grab does) makes the window manager focus
 // another window; restored, it takes the focus back. A click on "X" held
 // meanwhile still closes the frame: the frame never takes the focus.

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <sstream>
 
 #include "grabframe/form2.h"
 #include "random_session_messages.h"
@@ -22,6 +23,15 @@ constexpr float kBelowToolbar = 470;
 constexpr float kAboveBottomStrip = 280;
 // The size limit of the view's image, a side in pixels.
 constexpr int32_t kLargestSide = 16384;
+
+// Where "X" lies on the frame, for a finding about it.
+std::string CloseButtonPlace(const tarnvel::Form2& frame) {
+    std::ostringstream out;
+    out << "\"X\" at " << frame.xButton.Left() << ", width " << frame.xButton.Width() << " on a client area "
+        << frame.ScaleWidth() << " x " << frame.ScaleHeight() << " twips (inset measured at load "
+        << frame.CloseButtonInset << ")";
+    return out.str();
+}
 
 tarnvel::Form2* LoadedGrabFrame() {
     for (runtime::Form* form : runtime::LoadedForms()) {
@@ -195,7 +205,7 @@ void RandomSession::CloseGrabFrame() {
     if (!frame) return;
     Count("close grab frame");
     testsupport::Click(frame->xButton);
-    if (LoadedGrabFrame()) Problem("\"X\" left the grab frame loaded");
+    if (LoadedGrabFrame()) Problem("\"X\" left the grab frame loaded: " + CloseButtonPlace(*frame));
 }
 
 // ---- the view ----

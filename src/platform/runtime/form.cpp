@@ -171,11 +171,16 @@ QMargins FormImpl::FrameMargins() const {
                                  ? native->frameMargins()
                                  : QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
                                             frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    if (!margins.isNull()) {
+    // Where the window manager has not said, the toolkit works the frame out
+    // from the server's window tree, which still has an older size of a
+    // window made a moment ago: a frame less than none (the grab frame's "X"
+    // was then placed outside it). Such a frame is not learned.
+    const bool possible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+    if (possible && !margins.isNull()) {
         LearnedFrames()[borderStyle] = margins;
         return margins;
     }
-    if (window->isVisible()) return margins;
+    if (possible && window->isVisible()) return margins;
     const auto learned = LearnedFrames().find(borderStyle);
     return learned != LearnedFrames().end() ? learned->second : QMargins();
 }
