@@ -171,16 +171,11 @@ QMargins FormImpl::FrameMargins() const {
                                  ? native->frameMargins()
                                  : QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
                                             frame.right() - inner.right(), frame.bottom() - inner.bottom());
-    // Where the window manager has not said, the toolkit works the frame out
-    // from the server's window tree, which still has an older size of a
-    // window made a moment ago: a frame less than none (the grab frame's "X"
-    // was then placed outside it). Such a frame is not learned.
-    const bool possible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
-    if (possible && !margins.isNull()) {
+    if (!margins.isNull()) {
         LearnedFrames()[borderStyle] = margins;
         return margins;
     }
-    if (possible && window->isVisible()) return margins;
+    if (window->isVisible()) return margins;
     const auto learned = LearnedFrames().find(borderStyle);
     return learned != LearnedFrames().end() ? learned->second : QMargins();
 }
@@ -239,10 +234,7 @@ void FormImpl::ApplyWindowFlags() {
         const bool sizable = borderStyle == FormBorderSizable || borderStyle == FormBorderSizableTool;
         if (controlBox && maxButton && sizable && !tool) flags |= Qt::WindowMaximizeButtonHint;
     }
-    // A window shown without activation never takes the focus later either:
-    // a window manager handing the focus round (another window minimized)
-    // would give it to the window's first button, and taking it back while
-    // that button is held cancels the click.
+    // A window shown without activation keeps away from the focus (see SetShowWithoutActivating).
     if (window->testAttribute(Qt::WA_ShowWithoutActivating)) flags |= Qt::WindowDoesNotAcceptFocus;
     const bool wasVisible = window->isVisible();
     window->setWindowFlags(flags);
@@ -550,9 +542,19 @@ void Form::SetShowInTaskbar(bool on) {
 // Kept on the window itself: the toolkit then also tells the window manager
 // not to focus the window when it maps it.
 bool Form::ShowWithoutActivating() const { return impl_->window->testAttribute(Qt::WA_ShowWithoutActivating); }
+// Nor does such a window take the focus later: a window manager handing the
+// focus round (another window minimized) would give it to the window's first
+// button, and taking it back while that button is held cancels the click. Told
+// to the native window in place: new window flags would make a new one, which
+// the server has at its first size for a while.
 void Form::SetShowWithoutActivating(bool on) {
-    impl_->window->setAttribute(Qt::WA_ShowWithoutActivating, on);
-    impl_->ApplyWindowFlags();
+    QWidget* window = impl_->window;
+    window->setAttribute(Qt::WA_ShowWithoutActivating, on);
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, on);
+    if (flags == window->windowFlags()) return;
+    window->overrideWindowFlags(flags);
+    if (QWindow* native = window->windowHandle()) native->setFlags(flags);
 }
 
 void Form::Refresh() { impl_->window->repaint(); }
