@@ -54,8 +54,25 @@ bool CopyBlock(HDC destHandle, Rectangle dest, HDC sourceHandle, int64_t sourceX
             colours.colours = system.data();
             detail::SettleColourTable(*bitmap, *destContext, colours);
         }
-        return source->surface->Read(int32_t(sourceX), int32_t(sourceY), int32_t(block.width),
-                                     int32_t(block.height), bitmap->View(), int32_t(block.x), int32_t(block.y));
+        detail::PixelStorage& storage = *bitmap->storage;
+        const bool rowsPacked = bitmap->rowBytes == int64_t(bitmap->width) * BytesPerPixel(bitmap->format);
+        if (!storage.ZeroPending() || !rowsPacked) {
+            return source->surface->Read(int32_t(sourceX), int32_t(sourceY), int32_t(block.width),
+                                         int32_t(block.height), bitmap->View(), int32_t(block.x), int32_t(block.y));
+        }
+        // Memory the display lent still holds its last bitmap's pixels: the
+        // read and the zeroing around it cover every byte, in one pass.
+        storage.DataForOverwrite();
+        const PixelBuffer view = bitmap->View();
+        const PixelRect whole{0, 0, bitmap->width, bitmap->height};
+        const PixelRect read{int32_t(block.x), int32_t(block.y), int32_t(block.width), int32_t(block.height)};
+        ZeroOutside(view, whole, read);
+        if (source->surface->ReadOrBlack(int32_t(sourceX), int32_t(sourceY), read.width, read.height, view, read.x,
+                                         read.y)) {
+            return true;
+        }
+        ZeroOutside(view, whole, {});
+        return false;
     }
 
     detail::SourceView view;

@@ -32,7 +32,8 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int32_t width, int32_t height) {
     const detail::DeviceContextObject* dc = detail::FindDeviceContext(handle.value);
     PixelFormat format = PixelFormat::Bgrx32;
     if (!dc || !CompatibleFormat(*dc, format)) return HBITMAP();
-    auto bitmap = detail::NewBitmap(format, width, height, false, false);
+    // A display's bitmap takes memory the display can read the screen into.
+    auto bitmap = detail::NewBitmap(format, width, height, false, false, dc->IsDisplay() ? dc->surface.get() : nullptr);
     if (!bitmap) return HBITMAP();
     if (format == PixelFormat::Indexed8) {
         // Its indices mean what the device's palette says they mean.
@@ -79,6 +80,13 @@ bool DeleteObject(HGDIOBJ object) {
 bool GetBitmapPixels(HBITMAP handle, PixelBuffer& out) {
     BitmapObject* bitmap = detail::FindBitmap(handle.value);
     if (!bitmap || !bitmap->MakeWritable()) return false;
+    out = bitmap->View();
+    return true;
+}
+
+bool GetBitmapRowsForWriting(HBITMAP handle, int32_t firstRow, int32_t rows, PixelBuffer& out) {
+    BitmapObject* bitmap = detail::FindBitmap(handle.value);
+    if (!bitmap || !bitmap->MakeRowsWritable(firstRow, rows)) return false;
     out = bitmap->View();
     return true;
 }

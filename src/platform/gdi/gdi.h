@@ -121,15 +121,36 @@ struct PixelBuffer {
     uint8_t* Row(int32_t y) const { return firstRow + y * stride; }
 };
 
+// A rectangle of pixels.
+struct PixelRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// Zeroes the pixels of dest inside outer but outside inner (both clipped to dest).
+void ZeroOutside(const PixelBuffer& dest, PixelRect outer, PixelRect inner);
+
 // ---- display surfaces --------------------------------------------------------
 
 // A surface that is not ours to hold in memory: the screen, or a window on it.
 // The display layer (X11, or a test desktop) implements it; GetDC hands one to
 // CreateDisplayDC. Reads are clipped by the implementation: pixels of the
 // destination that lie outside the surface are left as they were.
+// Pixel memory a display lends for a bitmap of its format: memory its server
+// writes straight into. Given back to the display when destroyed.
+class LentPixels {
+public:
+    virtual ~LentPixels() = default;
+    virtual uint8_t* Data() const = 0;
+};
+
 class DisplaySurface {
 public:
     virtual ~DisplaySurface() = default;
+    // Memory of at least bytes bytes that Read fills without a copy of its
+    // own; null when the display has none to lend (plain memory is taken then).
+    virtual std::unique_ptr<LentPixels> LendPixels(std::size_t bytes) {
+        static_cast<void>(bytes);
+        return nullptr;
+    }
     virtual int32_t Width() const = 0;
     virtual int32_t Height() const = 0;
     virtual PixelFormat Format() const = 0;        // Bgrx32 or Indexed8
@@ -142,6 +163,13 @@ public:
     // (destX, destY); dest has the surface's format. Returns false on failure.
     virtual bool Read(int32_t x, int32_t y, int32_t width, int32_t height, const PixelBuffer& dest,
                       int32_t destX, int32_t destY) = 0;
+    // The same into memory whose old contents nobody may see: what of the
+    // destination rectangle it cannot read is made black instead of kept.
+    virtual bool ReadOrBlack(int32_t x, int32_t y, int32_t width, int32_t height, const PixelBuffer& dest,
+                             int32_t destX, int32_t destY) {
+        ZeroOutside(dest, {destX, destY, width, height}, {});
+        return Read(x, y, width, height, dest, destX, destY);
+    }
 };
 
 // A device context on a display surface; DeleteDC (or the display layer's
@@ -196,6 +224,10 @@ HPALETTE GetSelectedPalette(HDC dc);
 // bitmap or on one that shares its memory: take it anew before each write.
 // False for a bad handle, the stock bitmap, or when the copy cannot be allocated.
 bool GetBitmapPixels(HBITMAP bitmap, PixelBuffer& out);
+// The same for a write to rows firstRow .. firstRow + rows - 1 only (a line of
+// text): memory shared with other bitmaps is not copied. Never write outside
+// those rows through it.
+bool GetBitmapRowsForWriting(HBITMAP bitmap, int32_t firstRow, int32_t rows, PixelBuffer& out);
 // For a write that will cover every pixel: gives the bitmap memory of its own
 // without copying. Memory shared with other bitmaps is left to them and the
 // bitmap takes fresh zeroed memory; memory already its own is kept as it is.

@@ -1,5 +1,6 @@
 #include "gdi/objects.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 #include <variant>
@@ -69,17 +70,41 @@ PixelBuffer BitmapObject::View() const {
 
 bool BitmapObject::MakeWritable() {
     if (stock || !storage) return false;
-    if (dibSection || storage.use_count() == 1) return true;
+    if (dibSection) return true;
+    if (storage.use_count() == 1) {
+        storage->SettleGivers();
+        return true;
+    }
     auto own = storage->Copy();
     if (!own) return false;
     storage = std::move(own);
     return true;
 }
 
-bool BitmapObject::MakeWritableDiscarding(std::shared_ptr<PixelStorage>* previous) {
+bool BitmapObject::MakeRowsWritable(int32_t firstRow, int32_t rows) {
     if (stock || !storage) return false;
-    if (dibSection || storage.use_count() == 1) return true;
-    auto fresh = PixelStorage::Allocate(storage->Size());
+    if (dibSection) return true;
+    firstRow = std::clamp(firstRow, 0, height);
+    rows = std::clamp(rows, 0, height - firstRow);
+    if (storage.use_count() > 1) {
+        auto taker = PixelStorage::TakeOver(*storage);
+        if (!taker) return MakeWritable();
+        storage = std::move(taker);
+    }
+    const int32_t firstInMemory = bottomUp ? height - firstRow - rows : firstRow;
+    storage->PrepareRange(std::size_t(firstInMemory) * std::size_t(rowBytes), std::size_t(rows) * std::size_t(rowBytes));
+    return true;
+}
+
+bool BitmapObject::MakeWritableDiscarding(std::shared_ptr<PixelStorage>* previous, bool zeroed) {
+    if (stock || !storage) return false;
+    if (dibSection) return true;
+    if (storage.use_count() == 1) {
+        storage->SettleGivers();
+        return true;
+    }
+    auto fresh =
+        zeroed ? PixelStorage::Allocate(storage->Size()) : PixelStorage::AllocateForOverwrite(storage->Size());
     if (!fresh) return false;
     if (previous) *previous = std::move(storage);
     storage = std::move(fresh);
@@ -139,7 +164,7 @@ BitmapObject* SelectedBitmapOf(const DeviceContextObject& dc) {
 }
 
 std::unique_ptr<BitmapObject> NewBitmap(PixelFormat format, int32_t width, int32_t height, bool dibLayout,
-                                        bool bottomUp) {
+                                        bool bottomUp, DisplaySurface* lender) {
     if (width <= 0 || height <= 0) return nullptr;
     const int64_t bitsPerRow = int64_t(width) * BytesPerPixel(format) * 8;
     // Device bitmaps have even-aligned rows, DIB sections 4-byte aligned ones.
@@ -148,7 +173,10 @@ std::unique_ptr<BitmapObject> NewBitmap(PixelFormat format, int32_t width, int32
     const int64_t total = rowBytes * height;
     auto bitmap = std::unique_ptr<BitmapObject>(new (std::nothrow) BitmapObject);
     if (!bitmap) return nullptr;
-    bitmap->storage = PixelStorage::Allocate(std::size_t(total));
+    if (lender && std::size_t(total) >= kMappedPixelBytes) {
+        bitmap->storage = PixelStorage::Borrow(lender->LendPixels(std::size_t(total)), std::size_t(total));
+    }
+    if (!bitmap->storage) bitmap->storage = PixelStorage::Allocate(std::size_t(total));
     if (!bitmap->storage) return nullptr;
     bitmap->width = width;
     bitmap->height = height;

@@ -31,10 +31,15 @@ struct BitmapObject {
     // Gives the bitmap memory of its own before a write (copy-on-write);
     // false when the copy cannot be allocated or the bitmap is read-only.
     bool MakeWritable();
+    // The same before a write to rows firstRow .. firstRow + rows - 1 only:
+    // memory shared with others is taken over rather than copied (see
+    // PixelStorage), so they keep what they had.
+    bool MakeRowsWritable(int32_t firstRow, int32_t rows);
     // The same before a write that covers every pixel: shared memory is left
-    // to its other holders and fresh zeroed memory is taken, nothing copied.
-    // Memory of its own is kept as it is. The memory left goes to *previous when asked.
-    bool MakeWritableDiscarding(std::shared_ptr<PixelStorage>* previous = nullptr);
+    // to its other holders and fresh memory is taken, nothing copied; zeroed
+    // unless the caller writes every byte or puts *previous back. Memory of its
+    // own is kept as it is. The memory left goes to *previous when asked.
+    bool MakeWritableDiscarding(std::shared_ptr<PixelStorage>* previous = nullptr, bool zeroed = true);
 };
 
 struct PaletteObject {
@@ -72,7 +77,8 @@ LiveObjects CountObjects();
 BitmapObject* SelectedBitmapOf(const DeviceContextObject& dc);
 
 // New bitmap of the given layout, memory zeroed; null when too large or out of memory.
+// A frame's memory is borrowed from lender when it has some to lend.
 std::unique_ptr<BitmapObject> NewBitmap(PixelFormat format, int32_t width, int32_t height, bool dibLayout,
-                                        bool bottomUp);
+                                        bool bottomUp, DisplaySurface* lender = nullptr);
 
 }  // namespace gdi::detail

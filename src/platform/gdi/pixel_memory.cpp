@@ -2,8 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TARNVEL_ADDRESS_SANITIZER 1
@@ -61,26 +64,100 @@ void Unmap(void* memory, std::size_t bytes) {
     munmap(memory, length);
 }
 
+// The last few freed frames stay mapped for the next block of the same
+// length: the kernel clears every page of a fresh mapping on first touch,
+// which costs several times a memset of pages already in place (a grab, a
+// mirror and its copies all take frames of one size, again and again).
+// A block of another length gives the kept ones back before it maps, so what
+// is kept never adds to the peak of that step.
+class KeptBlocks {
+public:
+    // A kept block of exactly this mapped length, or null (the others are then unmapped).
+    void* Take(std::size_t bytes) {
+        const std::size_t length = MappedLength(bytes);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t index = 0; index < count_; ++index) {
+            if (blocks_[index].length != length) continue;
+            void* memory = blocks_[index].memory;
+            blocks_[index] = blocks_[--count_];
+#ifdef TARNVEL_ADDRESS_SANITIZER
+            ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#endif
+            return memory;
+        }
+        UnmapAll();
+        return nullptr;
+    }
+
+    void Keep(void* memory, std::size_t bytes) {
+        const std::size_t length = MappedLength(bytes);
+#ifdef TARNVEL_ADDRESS_SANITIZER
+        ASAN_POISON_MEMORY_REGION(memory, length);  // nobody's until taken again
+#endif
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == blocks_.size()) {
+            Unmap(blocks_[0].memory, blocks_[0].length);
+            blocks_[0] = blocks_[--count_];
+        }
+        blocks_[count_++] = {memory, length};
+    }
+
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        UnmapAll();
+    }
+
+private:
+    void UnmapAll() {
+        while (count_ > 0) {
+            --count_;
+            Unmap(blocks_[count_].memory, blocks_[count_].length);
+        }
+    }
+
+    struct Block {
+        void* memory = nullptr;
+        std::size_t length = 0;  // whole huge pages
+    };
+    std::mutex mutex_;
+    std::array<Block, 2> blocks_{};
+    std::size_t count_ = 0;
+};
+
+KeptBlocks& Kept() {
+    // Never destroyed: blocks may be freed by static destructors after main.
+    static KeptBlocks* kept = new KeptBlocks;
+    return *kept;
+}
+
 }  // namespace
 
 void* AllocatePixels(std::size_t bytes) {
-    // Fresh anonymous pages are zero-filled by the kernel.
-    if (Mapped(bytes)) return MapAligned(bytes);
+    if (Mapped(bytes)) {
+        if (void* memory = Kept().Take(bytes)) return std::memset(memory, 0, bytes);
+        // Fresh anonymous pages are zero-filled by the kernel.
+        return MapAligned(bytes);
+    }
     return std::calloc(bytes == 0 ? 1 : bytes, 1);
 }
 
 void* AllocatePixelsForCopy(std::size_t bytes) {
-    if (Mapped(bytes)) return MapAligned(bytes);
+    if (Mapped(bytes)) {
+        if (void* memory = Kept().Take(bytes)) return memory;
+        return MapAligned(bytes);
+    }
     return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 void FreePixels(void* memory, std::size_t bytes) {
     if (!memory) return;
     if (Mapped(bytes)) {
-        Unmap(memory, bytes);
+        Kept().Keep(memory, bytes);
     } else {
         std::free(memory);
     }
 }
+
+void ReleaseKeptPixels() { Kept().Release(); }
 
 }  // namespace gdi::detail

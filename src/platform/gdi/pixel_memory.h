@@ -2,8 +2,8 @@
 // Where pixel memory comes from. Large blocks are mapped straight from the
 // kernel on 2 MB boundaries with huge pages asked for: the first touch of a
 // fresh 33-75 MB frame then takes a few hundred faults instead of tens of
-// thousands, and freeing gives the memory back at once. Small blocks come
-// from the heap.
+// thousands. The last two freed blocks stay mapped for the next block of
+// their length (see pixel_memory.cpp). Small blocks come from the heap.
 
 #include <cstddef>
 
@@ -19,5 +19,7 @@ void* AllocatePixels(std::size_t bytes);
 void* AllocatePixelsForCopy(std::size_t bytes);
 // Frees a block from either of the above; bytes is the size it was asked with.
 void FreePixels(void* memory, std::size_t bytes);
+// Gives the kept freed blocks back to the kernel.
+void ReleaseKeptPixels();
 
 }  // namespace gdi::detail

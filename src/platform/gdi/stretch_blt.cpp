@@ -222,8 +222,9 @@ public:
     }
     FreshMemoryGuard(const FreshMemoryGuard&) = delete;
     FreshMemoryGuard& operator=(const FreshMemoryGuard&) = delete;
-    // Memory of its own for a write over all of it: shared memory is not copied.
-    bool Take() { return bitmap_.MakeWritableDiscarding(&previous_); }
+    // Memory of its own for a write over all of it: shared memory is not
+    // copied, and not zeroed either, as the write either covers it or is undone.
+    bool Take() { return bitmap_.MakeWritableDiscarding(&previous_, false); }
     void Commit() { previous_.reset(); }
 
 private:

@@ -525,15 +525,23 @@ void PictureBox::Print(const std::string& text) {
     const QFontMetrics metrics(font);
     if (box.HasClientArea() && !text.empty()) {
         box.SettleOrRaise();
+        const double x = box.currentX * box.UnitTwipsX() / detail::TwipsPerPixelX();
+        const double y = box.currentY * box.UnitTwipsY() / detail::TwipsPerPixelY();
+        // Only the rows of the line are written (with a line's room above and
+        // below for any glyph that reaches out): a picture sharing the surface's
+        // memory keeps its pixels without a copy of the whole frame.
+        const double top = std::floor(y) - metrics.height();
+        const double bottom = std::floor(y) + 2.0 * metrics.height() + 1;
+        const int32_t firstRow = static_cast<int32_t>(std::clamp(top, 0.0, double(box.clientHeight)));
+        const int32_t endRow = static_cast<int32_t>(std::clamp(bottom, 0.0, double(box.clientHeight)));
         gdi::PixelBuffer pixels;
-        if (gdi::GetBitmapPixels(box.surface, pixels)) {
+        if (endRow > firstRow && gdi::GetBitmapRowsForWriting(box.surface, firstRow, endRow - firstRow, pixels)) {
             QImage target = detail::WrapSurfaceForWriting(pixels);
             if (!target.isNull()) {
                 QPainter painter(&target);
+                painter.setClipRect(0, firstRow, target.width(), endRow - firstRow);
                 painter.setFont(font);
                 painter.setPen(detail::ToQColor(box.foreColor));
-                const double x = box.currentX * box.UnitTwipsX() / detail::TwipsPerPixelX();
-                const double y = box.currentY * box.UnitTwipsY() / detail::TwipsPerPixelY();
                 painter.drawText(QPointF(std::floor(x), std::floor(y) + metrics.ascent()), detail::ToQString(text));
             }
         }

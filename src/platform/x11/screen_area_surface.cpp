@@ -40,14 +40,32 @@ uint32_t ScreenAreaSurface::SystemPalette(uint32_t first, uint32_t count, gdi::P
     return received;
 }
 
+std::unique_ptr<gdi::LentPixels> ScreenAreaSurface::LendPixels(std::size_t bytes) {
+    // The compositor's reads come from elsewhere than the server's memory.
+    if (session_->screenSource) return nullptr;
+    return session_->reader->LendPixels(bytes);
+}
+
 bool ScreenAreaSurface::Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
                              int32_t destX, int32_t destY) {
+    return ReadArea(x, y, width, height, dest, destX, destY, false);
+}
+
+bool ScreenAreaSurface::ReadOrBlack(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
+                                    int32_t destX, int32_t destY) {
+    if (session_->screenSource) return gdi::DisplaySurface::ReadOrBlack(x, y, width, height, dest, destX, destY);
+    return ReadArea(x, y, width, height, dest, destX, destY, true);
+}
+
+bool ScreenAreaSurface::ReadArea(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
+                                 int32_t destX, int32_t destY, bool black) {
     if (width <= 0 || height <= 0) return true;
-    // Only the surface's own area is read; the rest of dest keeps what it had.
+    // Only the surface's own area is read; the rest of dest keeps what it had (or turns black).
     const Rectangle inside = Intersect({x, y, width, height}, {0, 0, area_.width, area_.height});
+    const int32_t targetX = static_cast<int32_t>(int64_t(destX) + (int64_t(inside.x) - x));
+    const int32_t targetY = static_cast<int32_t>(int64_t(destY) + (int64_t(inside.y) - y));
+    if (black) gdi::ZeroOutside(dest, {destX, destY, width, height}, {targetX, targetY, inside.width, inside.height});
     if (inside.Empty()) return true;
-    const int32_t targetX = static_cast<int32_t>(int64_t(destX) + (inside.x - x));
-    const int32_t targetY = static_cast<int32_t>(int64_t(destY) + (inside.y - y));
     const Rectangle onScreen{area_.x + inside.x, area_.y + inside.y, inside.width, inside.height};
     if (session_->screenSource) {
         return session_->ReadScreenFromCompositor(onScreen, [&] {
@@ -56,7 +74,8 @@ bool ScreenAreaSurface::Read(int32_t x, int32_t y, int32_t width, int32_t height
         });
     }
     return session_->ReadScreen(onScreen, [&] {
-        return session_->reader->Read(onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest, targetX, targetY);
+        return session_->reader->Read(onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest, targetX, targetY,
+                                      black);
     });
 }
 

@@ -23,8 +23,14 @@ public:
     uint32_t SystemPalette(uint32_t first, uint32_t count, gdi::PALETTEENTRY* out) const override;
     bool Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest, int32_t destX,
               int32_t destY) override;
+    bool ReadOrBlack(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
+                     int32_t destX, int32_t destY) override;
+    std::unique_ptr<gdi::LentPixels> LendPixels(std::size_t bytes) override;
 
 private:
+    bool ReadArea(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest, int32_t destX,
+                  int32_t destY, bool black);
+
     std::shared_ptr<Session> session_;
     Rectangle area_;
 };

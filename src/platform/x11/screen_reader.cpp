@@ -26,6 +26,17 @@ ScreenReader::ScreenReader(const Connection& connection, PixelLayout layout, boo
             useSharedMemory_ = version != nullptr;
         }
     }
+    const bool copiedAsIs = layout_.format == gdi::PixelFormat::Indexed8 || layout_.nativeBgrx;
+    if (useSharedMemory_ && copiedAsIs) pool_ = std::make_shared<SharedPixelPool>(connection.get());
+}
+
+ScreenReader::~ScreenReader() {
+    if (pool_) pool_->Disconnect();
+}
+
+std::unique_ptr<gdi::LentPixels> ScreenReader::LendPixels(std::size_t bytes) {
+    if (!useSharedMemory_ || !pool_) return nullptr;
+    return pool_->Lend(bytes);
 }
 
 Rectangle ScreenReader::ScreenRectangle() const {
@@ -38,7 +49,7 @@ Rectangle ScreenReader::ScreenRectangle() const {
 }
 
 bool ScreenReader::Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
-                        int32_t destX, int32_t destY) {
+                        int32_t destX, int32_t destY, bool black) {
     if (dest.format != layout_.format || !dest.firstRow) return false;
     if (width <= 0 || height <= 0) return true;
     // What of the request lies on the screen and inside the destination.
@@ -46,9 +57,10 @@ bool ScreenReader::Read(int32_t x, int32_t y, int32_t width, int32_t height, con
     const Rectangle destinationInScreen{static_cast<int32_t>(int64_t(x) - destX),
                                         static_cast<int32_t>(int64_t(y) - destY), dest.width, dest.height};
     area = Intersect(area, destinationInScreen);
+    const int32_t targetX = static_cast<int32_t>(int64_t(destX) + (int64_t(area.x) - x));
+    const int32_t targetY = static_cast<int32_t>(int64_t(destY) + (int64_t(area.y) - y));
+    if (black) gdi::ZeroOutside(dest, {destX, destY, width, height}, {targetX, targetY, area.width, area.height});
     if (area.Empty()) return true;
-    const int32_t targetX = static_cast<int32_t>(int64_t(destX) + (area.x - x));
-    const int32_t targetY = static_cast<int32_t>(int64_t(destY) + (area.y - y));
     if (useSharedMemory_) {
         if (ReadShared(area, dest, targetX, targetY)) return true;
         // A server that has the extension but cannot share memory with us: stop
@@ -61,6 +73,21 @@ bool ScreenReader::Read(int32_t x, int32_t y, int32_t width, int32_t height, con
 bool ScreenReader::ReadShared(const Rectangle& area, const gdi::PixelBuffer& dest, int32_t destX, int32_t destY) {
     xcb_connection_t* connection = connection_.get();
     const std::size_t rowBytes = layout_.RowBytes(area.width);
+    const int bytesPerPixel = layout_.format == gdi::PixelFormat::Indexed8 ? 1 : 4;
+    uint8_t* const target = dest.Row(destY) + std::ptrdiff_t(destX) * bytesPerPixel;
+    xcb_shm_seg_t lentSegment = 0;
+    uint32_t offset = 0;
+    // Rows that lie in a lent segment as the server lays them out: it writes
+    // them in place, in one request.
+    if (pool_ && dest.stride == static_cast<std::ptrdiff_t>(rowBytes) &&
+        pool_->Locate(target, rowBytes * static_cast<std::size_t>(area.height), lentSegment, offset)) {
+        auto reply = TakeReply(connection, xcb_shm_get_image_reply,
+                               xcb_shm_get_image(connection, connection_.Root(), static_cast<int16_t>(area.x),
+                                                 static_cast<int16_t>(area.y), static_cast<uint16_t>(area.width),
+                                                 static_cast<uint16_t>(area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                 lentSegment, offset));
+        return reply != nullptr;
+    }
     if (!segment_.Reserve(connection, rowBytes * static_cast<std::size_t>(area.height))) return false;
     // The request goes out in bands, each to its own place in the segment: while
     // we copy one band out, the server is already writing the next.
@@ -80,16 +107,14 @@ bool ScreenReader::ReadShared(const Rectangle& area, const gdi::PixelBuffer& des
                          row, rows});
     }
     xcb_flush(connection);
-    const int bytesPerPixel = layout_.format == gdi::PixelFormat::Indexed8 ? 1 : 4;
     bool ok = true;
     for (const Band& band : bands) {
         // Every reply is taken, also after a failure, so none is left behind.
         auto reply = TakeReply(connection, xcb_shm_get_image_reply, band.cookie);
         if (!reply) ok = false;
         if (!ok) continue;
-        layout_.ConvertRows(segment_.Data() + rowBytes * band.firstRow,
-                            dest.Row(destY + band.firstRow) + std::ptrdiff_t(destX) * bytesPerPixel, dest.stride,
-                            area.width, band.rows);
+        layout_.ConvertRows(segment_.Data() + rowBytes * band.firstRow, target + dest.stride * band.firstRow,
+                            dest.stride, area.width, band.rows);
     }
     return ok;
 }

@@ -10,6 +10,7 @@
 #include "x11/connection.h"
 #include "x11/pixel_layout.h"
 #include "x11/shared_memory.h"
+#include "x11/shared_pixels.h"
 
 namespace x11 {
 
@@ -22,15 +23,22 @@ Rectangle Intersect(const Rectangle& a, const Rectangle& b);
 class ScreenReader {
 public:
     ScreenReader(const Connection& connection, PixelLayout layout, bool useSharedMemory);
+    ~ScreenReader();
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
 
     const PixelLayout& Layout() const { return layout_; }
     bool UsesSharedMemory() const { return useSharedMemory_; }
     // The root window's current size.
     Rectangle ScreenRectangle() const;
 
-    // Copies the root rectangle (x, y, width, height) into dest at (destX, destY).
+    // Copies the root rectangle (x, y, width, height) into dest at (destX, destY);
+    // with black, what of it lies off the screen is zeroed in dest, not kept.
     bool Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest, int32_t destX,
-              int32_t destY);
+              int32_t destY, bool black = false);
+    // Memory for a bitmap that reads land in without a copy: a segment the
+    // server shares, when it shares memory and its pixels are ours as they are.
+    std::unique_ptr<gdi::LentPixels> LendPixels(std::size_t bytes);
 
 private:
     bool ReadShared(const Rectangle& area, const gdi::PixelBuffer& dest, int32_t destX, int32_t destY);
@@ -39,7 +47,8 @@ private:
     const Connection& connection_;
     PixelLayout layout_;
     bool useSharedMemory_ = false;
-    SharedMemorySegment segment_;
+    SharedMemorySegment segment_;  // for reads into memory of our own
+    std::shared_ptr<SharedPixelPool> pool_;
 };
 
 }  // namespace x11

@@ -11,8 +11,10 @@ SharedMemorySegment::~SharedMemorySegment() { Release(); }
 
 void SharedMemorySegment::Release() {
     if (!data_) return;
-    xcb_shm_detach(connection_, segment_);
-    xcb_flush(connection_);
+    if (connection_) {
+        xcb_shm_detach(connection_, segment_);
+        xcb_flush(connection_);
+    }
     shmdt(data_);
     data_ = nullptr;
     size_ = 0;

@@ -23,6 +23,9 @@ public:
     // The server refused to attach a segment of ours (another host, another IPC namespace).
     bool Refused() const { return refused_; }
     void Release();
+    // The connection is closing, and the server drops its side with it: from
+    // now on only our side is let go.
+    void Disown() { connection_ = nullptr; }
 
     xcb_shm_seg_t Id() const { return segment_; }
     const uint8_t* Data() const { return data_; }
