@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 
 #include "display/test_desktop.h"
 #include "frame_picture.h"
+#include "offscreen_main.h"
 #include "ratio_reporter.h"
 #include "save/c_dib_section.h"
 #include "save/save_png.h"
@@ -53,15 +53,10 @@ void QtPngDefault(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    const tarnvel::bench::OffscreenMain start(argc, argv);
     Scene state;
     scene = &state;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (tarnvel::bench::ParseScreenArgument(argv[i], state.size)) continue;
-        rest.push_back(argv[i]);
-    }
+    state.size = start.Size();
     state.image = tarnvel::bench::DrawScreen(state.size.width, state.size.height);
     display::InstallTestDesktop(64, 64);
     state.picture = tarnvel::bench::PictureOf(state.image);
@@ -81,15 +76,12 @@ int main(int argc, char** argv) {
     add("SavePng", SavePngOurs);
     add("QImage_save_png", QtPngDefault);
 
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
     tarnvel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = FileMegabytes(folder + "/ours.png"), theirs = FileMegabytes(folder + "/qt.png");
     std::printf("\nRatios at %dx%d (below 1 is better):\n", state.size.width, state.size.height);
     reporter.Ratio("SavePng / QImage::save png, time (target <= 0.5)", "SavePng", "QImage_save_png");
     if (theirs > 0) std::printf("  %-52s %6.2f\n", "SavePng / QImage::save png, size (target <= 1.1)", ours / theirs);
-    benchmark::Shutdown();
     std::filesystem::remove_all(state.folder);
     return 0;
 }

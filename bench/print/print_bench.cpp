@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <chrono>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "frame_picture.h"
+#include "offscreen_main.h"
 #include "ole/picture.h"
 #include "print/print_picture_at_origin.h"
 #include "print/print_picture_to_fit_page.h"
@@ -143,18 +143,13 @@ void LpOfPng(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    Scene state;
-    scene = &state;
     // Each job waits for the printer to finish the last one, so a fixed, small number of jobs.
     int iterations = 10;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (tarnvel::bench::ParseScreenArgument(argv[i], state.size)) continue;
-        if (std::sscanf(argv[i], "--jobs=%d", &iterations) == 1) continue;
-        rest.push_back(argv[i]);
-    }
+    const tarnvel::bench::OffscreenMain start(
+        argc, argv, [&iterations](const char* argument) { return std::sscanf(argument, "--jobs=%d", &iterations) == 1; });
+    Scene state;
+    scene = &state;
+    state.size = start.Size();
     const char* printer = std::getenv("TARNVEL_TEST_PRINTER");
     if (!printer || !*printer || !std::getenv("CUPS_SERVER")) {
         std::fprintf(stderr, "print_bench prints on the test printer: set CUPS_SERVER and TARNVEL_TEST_PRINTER "
@@ -180,8 +175,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int count = static_cast<int>(rest.size());
-    benchmark::Initialize(&count, rest.data());
     const auto measure = [iterations](const char* name, void (*run)(benchmark::State&)) {
         benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations);
     };
