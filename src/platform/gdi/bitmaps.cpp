@@ -28,6 +28,10 @@ HBITMAP CreateBitmapOfFormat(PixelFormat format, int32_t width, int32_t height) 
     return HBITMAP(detail::AddBitmap(detail::NewBitmap(format, width, height, false, false)));
 }
 
+HBITMAP CreateBitmapForOverwrite(PixelFormat format, int32_t width, int32_t height) {
+    return HBITMAP(detail::AddBitmap(detail::NewBitmap(format, width, height, false, false, nullptr, false)));
+}
+
 HBITMAP CreateCompatibleBitmap(HDC handle, int32_t width, int32_t height) {
     const detail::DeviceContextObject* dc = detail::FindDeviceContext(handle.value);
     PixelFormat format = PixelFormat::Bgrx32;

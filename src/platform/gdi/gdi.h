@@ -183,6 +183,8 @@ bool DeleteDC(HDC dc);
 // In the dc's own format (a memory dc holding only its stock bitmap: true colour), black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height);
 HBITMAP CreateBitmapOfFormat(PixelFormat format, int32_t width, int32_t height);  // black (index 0)
+// The same with its pixels undefined, for a bitmap the caller writes in full at once.
+HBITMAP CreateBitmapForOverwrite(PixelFormat format, int32_t width, int32_t height);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // returns what it displaced; 0 on failure
 bool DeleteObject(HGDIOBJ object);              // refused while selected into a dc
 int32_t GetDeviceCaps(HDC dc, int index);

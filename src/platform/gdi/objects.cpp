@@ -164,7 +164,7 @@ BitmapObject* SelectedBitmapOf(const DeviceContextObject& dc) {
 }
 
 std::unique_ptr<BitmapObject> NewBitmap(PixelFormat format, int32_t width, int32_t height, bool dibLayout,
-                                        bool bottomUp, DisplaySurface* lender) {
+                                        bool bottomUp, DisplaySurface* lender, bool zeroed) {
     if (width <= 0 || height <= 0) return nullptr;
     const int64_t bitsPerRow = int64_t(width) * BytesPerPixel(format) * 8;
     // Device bitmaps have even-aligned rows, DIB sections 4-byte aligned ones.
@@ -176,7 +176,10 @@ std::unique_ptr<BitmapObject> NewBitmap(PixelFormat format, int32_t width, int32
     if (lender && std::size_t(total) >= kMappedPixelBytes) {
         bitmap->storage = PixelStorage::Borrow(lender->LendPixels(std::size_t(total)), std::size_t(total));
     }
-    if (!bitmap->storage) bitmap->storage = PixelStorage::Allocate(std::size_t(total));
+    if (!bitmap->storage) {
+        bitmap->storage = zeroed ? PixelStorage::Allocate(std::size_t(total))
+                                 : PixelStorage::AllocateForOverwrite(std::size_t(total));
+    }
     if (!bitmap->storage) return nullptr;
     bitmap->width = width;
     bitmap->height = height;

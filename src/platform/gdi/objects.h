@@ -76,9 +76,10 @@ LiveObjects CountObjects();
 // The bitmap selected into a memory dc, or null (display dc, bad handle).
 BitmapObject* SelectedBitmapOf(const DeviceContextObject& dc);
 
-// New bitmap of the given layout, memory zeroed; null when too large or out of memory.
-// A frame's memory is borrowed from lender when it has some to lend.
+// New bitmap of the given layout, memory zeroed unless asked not to; null
+// when too large or out of memory. A frame's memory is borrowed from lender
+// when it has some to lend.
 std::unique_ptr<BitmapObject> NewBitmap(PixelFormat format, int32_t width, int32_t height, bool dibLayout,
-                                        bool bottomUp, DisplaySurface* lender = nullptr);
+                                        bool bottomUp, DisplaySurface* lender = nullptr, bool zeroed = true);
 
 }  // namespace gdi::detail

@@ -298,14 +298,18 @@ bool PictureBox::Impl::Settle(int32_t coveredWidth, int32_t coveredHeight) {
         if (!writable || pixels.format != gdi::PixelFormat::Bgrx32) return false;
         zeroed = pixels.firstRow != before.firstRow && keepWidth == 0;
     } else {
-        fresh = gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, clientWidth, clientHeight);
+        // What the caller covers, it writes (or fills when that fails): a
+        // surface it covers whole is not cleared first.
+        const bool coveredAll = coveredWidth >= clientWidth && coveredHeight >= clientHeight;
+        fresh = coveredAll ? gdi::CreateBitmapForOverwrite(gdi::PixelFormat::Bgrx32, clientWidth, clientHeight)
+                           : gdi::CreateBitmapOfFormat(gdi::PixelFormat::Bgrx32, clientWidth, clientHeight);
         if (!fresh) return false;
         if (!gdi::GetBitmapPixels(fresh, pixels) ||
             (keepWidth > 0 && keepHeight > 0 && !gdi::GetBitmapPixelsForReading(surface, old))) {
             gdi::DeleteObject(fresh);
             return false;
         }
-        zeroed = true;
+        zeroed = !coveredAll;
     }
     const uint32_t word = detail::SurfaceWord(ResolveColor(backColor));
     const bool fill = !(zeroed && word == 0);
@@ -572,8 +576,9 @@ void PictureBox::PaintPicture(const ole::PictureRef& picture, float x1, float y1
     // Equal sizes map pixel for pixel (copies and mirrors stay exact); a
     // change of size is resampled smoothly.
     const bool sameSize = std::abs(destWidth) == std::abs(sourceWidth) && std::abs(destHeight) == std::abs(sourceHeight);
-    // A copy over the whole surface needs nothing settled first.
-    const bool coversAll = rop == gdi::SRCCOPY && sameSize &&
+    // A draw over the whole surface from inside the picture writes every
+    // pixel of it, resampled or not: nothing needs settling first.
+    const bool coversAll = rop == gdi::SRCCOPY &&
                            Covers(destX, destWidth, box.clientWidth) && Covers(destY, destHeight, box.clientHeight) &&
                            Within(sourceX, sourceWidth, size.width) && Within(sourceY, sourceHeight, size.height);
     if (coversAll) {
