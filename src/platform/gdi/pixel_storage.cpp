@@ -117,9 +117,9 @@ void PixelStorage::TakeBack() const {
 }
 
 void PixelStorage::PrepareRange(std::size_t offset, std::size_t bytes) {
-    if (givers_.empty()) return;
-    if (offset > size_) return;
+    if (givers_.empty() || offset >= size_) return;
     bytes = std::min(bytes, size_ - offset);
+    if (bytes == 0) return;
     try {
         for (PixelStorage* giver : givers_) {
             giver->saved_.push_back({offset, std::vector<uint8_t>(memory_ + offset, memory_ + offset + bytes)});
