@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -151,6 +152,54 @@ TEST_F(Windows, TheCopyWaitsForASlowWindowUnderneathToRepaint) {
         }
         // Let the slow client repaint under the frame again before the next round.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// What lies under the frame decides how long the copy waits: the server's
+// paint of a background is there at once, a program paints a moment after it
+// has read its exposure, however long that takes it; only one that never
+// paints is cut short, and then the server's background is in the copy.
+TEST_F(Windows, TheCopyWaitsUntilWhatLiesUnderneathHasBeenPaintedAgain) {
+    const std::string client = std::string(std::getenv("TARNVEL_BUILD_DIR") ? std::getenv("TARNVEL_BUILD_DIR") : ".") +
+                               "/tests/x11/x_test_client";
+    struct Underneath {
+        const char* what;
+        std::vector<std::string> arguments;  // after the place and size
+        Rgb expected;
+    };
+    const Underneath cases[] = {
+        {"a window without a background, painted 120 ms after each exposure", {"slow", "0x00FFFF", "120"},
+         {0, 255, 255}},
+        {"a window that paints over its background 80 ms after each exposure", {"late", "0x0000FF", "0xFFFF00", "80"},
+         {255, 255, 0}},
+        {"a window whose program never paints: its background", {"late", "0x0000FF", "0xFFFF00", "never"},
+         {0, 0, 255}},
+    };
+    const xcb_window_t frame = MakeWindow(620, 420, 160, 110, kGreen);
+    MakeLayered(frame);
+    for (const Underneath& underneath : cases) {
+        SCOPED_TRACE(underneath.what);
+        std::vector<std::string> command{client, underneath.arguments[0], "600", "400", "200", "150"};
+        command.insert(command.end(), underneath.arguments.begin() + 1, underneath.arguments.end());
+        RunningProgram below(command, server_->Name());
+        ASSERT_TRUE(below.Started());
+        ASSERT_EQ(below.ReadLine(), "ready");
+        // Under our frame, as a window opened below it would be.
+        xcb_configure_window(server_->Connection().get(), frame, XCB_CONFIG_WINDOW_STACK_MODE,
+                             std::array<uint32_t, 1>{XCB_STACK_MODE_ABOVE}.data());
+        server_->Connection().Sync();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            auto copy = ReadScreen(*backend_, 600, 400, 200, 150);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < 150; y += 3) {
+                for (int32_t x = 0; x < 200; x += 3) wrong += At(copy, 200, x, y) == underneath.expected ? 0 : 1;
+            }
+            const Rgb middle = At(copy, 200, 100, 75);
+            EXPECT_EQ(wrong, 0) << "the copy does not show what lies underneath; in the middle "
+                                << int(middle.red) << "," << int(middle.green) << "," << int(middle.blue);
+            EXPECT_FALSE(server_->Connection().BoundingShaped(frame)) << "the frame was not put back";
+        }
     }
 }
 

@@ -9,6 +9,11 @@
 //   x_test_client slow X Y W H PIXEL MS  a window without a background that paints
 //                                        itself in that pixel value MS milliseconds
 //                                        after each exposure (a slow application)
+//   x_test_client late X Y W H BACKGROUND PIXEL MS
+//                                        a window with that background that, like
+//                                        slow, paints over it MS milliseconds after
+//                                        each exposure; never when MS is "never"
+//                                        (a program that hangs)
 //
 // It ends when its standard input is closed.
 
@@ -47,7 +52,7 @@ void Sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: x_test_client colormap|clicks X Y W H [PIXEL]\n");
+        std::fprintf(stderr, "usage: x_test_client colormap|clicks|slow|late X Y W H ...\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     std::vector<uint32_t> pixels;
     int slowDelayMs = -1;
+    bool paintsOnExposure = false;
     xcb_window_t window = 0;
     xcb_gcontext_t gc = xcb_generate_id(c);
 
@@ -100,6 +106,14 @@ int main(int argc, char** argv) {
         xcb_map_window(c, window);
         const uint32_t pixel = static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 0));
         slowDelayMs = std::atoi(argv[7]);
+        paintsOnExposure = true;
+        xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &pixel);
+    } else if (mode == "late" && argc >= 9) {
+        window = MakeWindow(c, screen, x, y, width, height, static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 0)),
+                            XCB_EVENT_MASK_EXPOSURE);
+        const uint32_t pixel = static_cast<uint32_t>(std::strtoul(argv[7], nullptr, 0));
+        paintsOnExposure = std::string(argv[8]) != "never";
+        slowDelayMs = paintsOnExposure ? std::atoi(argv[8]) : -1;
         xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &pixel);
     } else {
         std::fprintf(stderr, "x_test_client: unknown mode\n");
@@ -107,7 +121,7 @@ int main(int argc, char** argv) {
     }
 
     auto paint = [&] {
-        if (slowDelayMs >= 0) {
+        if (paintsOnExposure) {
             usleep(static_cast<useconds_t>(slowDelayMs) * 1000);
             const xcb_rectangle_t all{0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
             xcb_poly_fill_rectangle(c, window, gc, 1, &all);

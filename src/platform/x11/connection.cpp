@@ -1,8 +1,12 @@
 #include "x11/connection.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace x11 {
 namespace {
@@ -48,9 +52,7 @@ Connection::~Connection() {
 
 void Connection::Sync() const {
     TakeReply(connection_, xcb_get_input_focus_reply, xcb_get_input_focus(connection_));
-    // We select no events; what queues up is errors of unchecked requests
-    // (a window that went away meanwhile). Nothing waits for them: let them go.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+    TakeEvents();
 }
 
 bool Connection::Check(xcb_void_cookie_t cookie) const {
@@ -61,6 +63,31 @@ xcb_atom_t Connection::Atom(const char* name) const {
     auto reply = TakeReply(connection_, xcb_intern_atom_reply,
                            xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+Connection::EventListener Connection::SetEventListener(EventListener listener) {
+    return std::exchange(listener_, std::move(listener));
+}
+
+bool Connection::TakeEvents() const {
+    // Besides what a listener selected, what queues up is errors of unchecked
+    // requests (a window that went away meanwhile). Nothing waits for them.
+    bool any = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        any = true;
+        if (listener_ && event->response_type != 0) listener_(*event);
+        std::free(event);
+    }
+    return any;
+}
+
+void Connection::WaitForEvents(std::chrono::milliseconds timeout) const {
+    xcb_flush(connection_);
+    // Once xcb has read all there is, the socket tells when more comes.
+    if (TakeEvents()) return;
+    pollfd wait{xcb_get_file_descriptor(connection_), POLLIN, 0};
+    poll(&wait, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, timeout.count())));
+    TakeEvents();
 }
 
 }  // namespace x11

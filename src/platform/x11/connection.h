@@ -4,7 +4,9 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,11 +56,23 @@ public:
     bool Check(xcb_void_cookie_t cookie) const;
     xcb_atom_t Atom(const char* name) const;
 
+    // Events go to the listener while one is set (someone who selected
+    // events on this connection); otherwise they are let go. Gives back the
+    // listener it replaces.
+    using EventListener = std::function<void(const xcb_generic_event_t&)>;
+    EventListener SetEventListener(EventListener listener);
+    // Hands every event that has arrived to the listener; whether there was any.
+    bool TakeEvents() const;
+    // Sends what is pending and waits until the server sends something or the
+    // timeout passes; then hands over the events.
+    void WaitForEvents(std::chrono::milliseconds timeout) const;
+
 private:
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     int screenNumber_ = 0;
     std::string failure_;
+    EventListener listener_;
 };
 
 }  // namespace x11

@@ -3,21 +3,21 @@
 // The windows are not unmapped or moved: their bounding shape is emptied for
 // the length of the copy, which neither the program nor the window manager
 // sees as a change of state. Then we wait until what lay under them has been
-// painted again: the server repaints backgrounds at once, other clients (and
-// a compositing manager, from its own buffers) a moment later, and until they
-// do the server may still show our window's old pixels there. So we read the
-// uncovered area every few milliseconds and go on once it no longer looks as
-// it did with our windows on it and has then held still for 25 ms (or twice
-// the longest pause seen between two changes, when that is longer); if it
-// still looks the same after 50 ms, what lies under simply looks alike, and
-// holding still is enough. Never longer than 150 ms (a second under a
-// compositing manager, below). Then the request is read and the shapes go
-// back at once. A compositing manager takes the window's contents away with
-// the shape, but not the shadow it may draw under the whole window rectangle
-// (which shows through the see-through inside): under one the windows also
-// ask for opacity 0 for that moment (window_opacity.h). It may fade the
-// shadow out over a few hundred milliseconds rather than at once, hence the
-// longer limit there.
+// painted again, as the server reports it (repaint_watch.h): the server
+// paints backgrounds at once, other programs a moment later, and until they
+// do the screen may still show our window's old pixels there. The wait ends
+// when every uncovered pixel has been painted since (by the program whose
+// window lies there, where that program paints on exposure) and a further
+// round trip brings no more; only a program that never paints runs into its
+// limit. Then the request is read and the shapes go back at once.
+//
+// A compositing manager takes the window's contents away with the shape, but
+// not the shadow it may draw under the whole window rectangle (which shows
+// through the see-through inside): under one the windows also ask for opacity
+// 0 for that moment (window_opacity.h), and the wait is for its paints of the
+// whole rectangle. It may fade the window out over a few hundred milliseconds
+// rather than at once, in steps: there the wait goes on until its paints have
+// stopped for longer than the pauses between them, within a longer limit.
 //
 // The window manager keeps its frame's shape and opacity in step with the
 // window's (openbox copies both onto its frame, in its own time). So we change
@@ -31,24 +31,24 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "display/display.h"
 #include "x11/held_shapes.h"
+#include "x11/repaint_watch.h"
 #include "x11/session.h"
+#include "x11/uncovered_area.h"
 #include "x11/window_opacity.h"
+#include "x11/window_painters.h"
 #include "x11/window_shape.h"
 #include "x11/window_tree.h"
 
 namespace x11 {
 namespace {
 
-constexpr auto kWaitLimit = std::chrono::milliseconds(150);
-constexpr auto kCompositedWaitLimit = std::chrono::milliseconds(1000);
-constexpr auto kChangeExpectedWithin = std::chrono::milliseconds(50);
-constexpr auto kStillFor = std::chrono::milliseconds(25);
+constexpr auto kRepaintLimit = std::chrono::milliseconds(300);
+constexpr auto kCompositedRepaintLimit = std::chrono::milliseconds(1000);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr auto kFollowLimit = std::chrono::milliseconds(500);
 
@@ -59,14 +59,6 @@ Rectangle Union(const Rectangle& a, const Rectangle& b) {
     const int32_t right = std::max(a.x + a.width, b.x + b.width);
     const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
     return {left, top, right - left, bottom - top};
-}
-
-bool ReadArea(ScreenReader& reader, const Rectangle& area, std::vector<uint8_t>& pixels) {
-    const int bytesPerPixel = reader.Layout().format == gdi::PixelFormat::Indexed8 ? 1 : 4;
-    const std::ptrdiff_t stride = std::ptrdiff_t(area.width) * bytesPerPixel;
-    pixels.assign(std::size_t(stride) * area.height, 0);
-    gdi::PixelBuffer buffer{pixels.data(), stride, area.width, area.height, reader.Layout().format, nullptr};
-    return reader.Read(area.x, area.y, area.width, area.height, buffer, 0, 0);
 }
 
 // One of our windows taken out of the picture, with the window manager's frame round it.
@@ -109,7 +101,8 @@ void FollowFrames(const Connection& connection, const std::vector<HiddenWindow>&
         std::erase_if(waiting, [&](const HiddenWindow* window) { return done(connection, *window); });
         if (waiting.empty()) return;
         if (std::chrono::steady_clock::now() - start >= kFollowLimit) break;
-        std::this_thread::sleep_for(kPollInterval);
+        // Wakes early for a shape notice while the repaint watch selects them.
+        connection.WaitForEvents(kPollInterval);
     }
     for (const HiddenWindow* window : waiting) apply(*window);
     connection.Sync();
@@ -121,7 +114,8 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
     Settle();
     // Our layered windows over the request.
     std::vector<std::pair<xcb_window_t, xcb_window_t>> toHide;  // window, frame (none: it is its own)
-    Rectangle uncovered;
+    std::vector<Rectangle> outers;
+    Rectangle bounds;
     if (hasShape) {
         for (const auto& [window, record] : windows) {
             if (!(record.extendedStyle & display::WS_EX_LAYERED) || !IsViewable(connection, window)) continue;
@@ -129,56 +123,65 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
             if (!OuterRectangle(connection, window, outer)) continue;
             const Rectangle overlap = Intersect(outer, request);
             if (overlap.Empty()) continue;
-            uncovered = Union(uncovered, overlap);
+            bounds = Union(bounds, overlap);
+            outers.push_back(overlap);
             const xcb_window_t frame = TopLevelFrame(connection, window);
             toHide.emplace_back(window, frame != window ? frame : xcb_window_t(XCB_WINDOW_NONE));
         }
     }
     if (toHide.empty()) return read();
 
-    std::vector<xcb_window_t> ours;
-    for (const auto& [window, frame] : toHide) ours.push_back(window);
-    const HeldShapes held(*this, ours);
-    std::vector<uint8_t> covered, previous, current;
-    ReadArea(*reader, uncovered, covered);
+    std::vector<xcb_window_t> layered;
+    for (const auto& [window, frame] : toHide) layered.push_back(window);
+    const HeldShapes held(*this, layered);
     const bool composited = CompositorRunning(connection);
     std::vector<HiddenWindow> hidden;
     hidden.reserve(toHide.size());
-    for (const auto& [window, frame] : toHide) hidden.emplace_back(connection, window, frame, composited);
-    for (const HiddenWindow& window : hidden) {
-        window.shape.Empty();
-        if (window.opacity) window.opacity->MakeInvisible();
+    std::vector<HiddenTopLevel> topLevels;
+    std::vector<xcb_window_t> ours;
+    for (const auto& [window, frame] : toHide) {
+        hidden.emplace_back(connection, window, frame, composited);
+        topLevels.push_back({window, frame});
+        ours.push_back(frame != XCB_WINDOW_NONE ? frame : window);
     }
-    connection.Sync();
-    FollowFrames(connection, hidden, FrameHidden, [](const HiddenWindow& window) {
-        window.frameShape->Empty();
-        if (window.frameOpacity) window.frameOpacity->MakeInvisible();
-    });
-    Settle();
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    ReadArea(*reader, uncovered, previous);
-    auto stillSince = start;
-    // A fade goes in steps; on a busy machine they come further apart, and a
-    // pause between two of them must not pass for the end.
-    int changes = 0;
-    Clock::duration longestPause{};
-    const auto limit = composited ? kCompositedWaitLimit : kWaitLimit;
-    while (Clock::now() - start < limit) {
-        std::this_thread::sleep_for(kPollInterval);
-        Settle();
-        ReadArea(*reader, uncovered, current);
-        const auto now = Clock::now();
-        if (current != previous) {
-            if (changes++ > 0) longestPause = std::max(longestPause, now - stillSince);
-            stillSince = now;
-            previous.swap(current);
-            continue;
+    // What the windows showed over the request, which hiding them uncovers.
+    // Under a compositing manager the whole rectangle: its shadow lies under
+    // the see-through inside too.
+    UncoveredArea uncovered(bounds);
+    if (composited) {
+        for (const Rectangle& outer : outers) uncovered.Uncover(outer);
+    } else {
+        for (const HiddenWindow& window : hidden) {
+            for (const Rectangle& shown : window.shape.ShownRectangles()) uncovered.Uncover(Intersect(shown, request));
+            if (!window.frameShape) continue;
+            for (const Rectangle& shown : window.frameShape->ShownRectangles()) {
+                uncovered.Uncover(Intersect(shown, request));
+            }
         }
-        const bool repainted = previous != covered || now - start >= kChangeExpectedWithin;
-        if (repainted && now - stillSince >= std::max<Clock::duration>(kStillFor, 2 * longestPause)) break;
     }
-    const bool ok = read();
+
+    bool ok = false;
+    {
+        RepaintWatch watch(connection, uncovered, topLevels, composited);
+        for (const HiddenWindow& window : hidden) {
+            window.shape.Empty();
+            if (window.opacity) window.opacity->MakeInvisible();
+        }
+        connection.Sync();
+        FollowFrames(connection, hidden, FrameHidden, [](const HiddenWindow& window) {
+            window.frameShape->Empty();
+            if (window.frameOpacity) window.frameOpacity->MakeInvisible();
+        });
+        // Who paints what now shows there: the server alone, or the program beneath on its exposure.
+        if (!composited) MarkWindowPainters(connection, ours, uncovered);
+        uncovered.Seal();
+        if (watch.Watching()) {
+            watch.WaitUntilRepainted(composited ? kCompositedRepaintLimit : kRepaintLimit, paintPump);
+        } else {
+            Settle();  // a server without Damage: its own paints are done, the programs' are not known
+        }
+        ok = read();
+    }
     for (const HiddenWindow& window : hidden) {
         window.shape.Restore();
         if (window.opacity) window.opacity->Restore();

@@ -130,4 +130,25 @@ void SavedBoundingShape::Restore() const {
     }
 }
 
+std::vector<Rectangle> SavedBoundingShape::ShownRectangles() const {
+    xcb_connection_t* c = connection_.get();
+    auto geometryCookie = xcb_get_geometry(c, window_);
+    auto originCookie = xcb_translate_coordinates(c, window_, connection_.Root(), 0, 0);
+    auto geometry = TakeReply(c, xcb_get_geometry_reply, geometryCookie);
+    auto origin = TakeReply(c, xcb_translate_coordinates_reply, originCookie);
+    if (!geometry || !origin) return {};
+    // Shape rectangles are relative to the inside's corner, and may reach over the border.
+    if (!shaped_) {
+        const int32_t border = geometry->border_width;
+        return {{origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
+                 geometry->height + 2 * border}};
+    }
+    std::vector<Rectangle> shown;
+    shown.reserve(rectangles_.size());
+    for (const xcb_rectangle_t& rectangle : rectangles_) {
+        shown.push_back({origin->dst_x + rectangle.x, origin->dst_y + rectangle.y, rectangle.width, rectangle.height});
+    }
+    return shown;
+}
+
 }  // namespace x11

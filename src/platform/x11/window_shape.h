@@ -9,6 +9,7 @@
 
 #include "gdi/gdi.h"
 #include "x11/connection.h"
+#include "x11/screen_reader.h"
 
 namespace x11 {
 
@@ -38,6 +39,9 @@ class SavedBoundingShape {
 public:
     SavedBoundingShape(const Connection& connection, xcb_window_t window);
     const BoundingShapeState& State() const { return state_; }
+    // What the window showed, in root coordinates: the shape's rectangles, or
+    // the whole window with its border when it had no shape of its own.
+    std::vector<Rectangle> ShownRectangles() const;
     // Empties the bounding shape: the window shows nothing, yet stays mapped and in place.
     void Empty() const;
     void Restore() const;
