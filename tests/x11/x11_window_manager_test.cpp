@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "x11_fixture.h"
 
@@ -70,6 +72,20 @@ protected:
         const xcb_window_t parent = tree ? tree->parent : 0;
         std::free(tree);
         return parent;
+    }
+    // The top-level window whose corner is there; 0 if none.
+    xcb_window_t ChildOfRootAt(int16_t x, int16_t y) {
+        xcb_connection_t* c = server_.Connection().get();
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, Root()), nullptr);
+        xcb_window_t found = 0;
+        for (int index = 0; tree && index < xcb_query_tree_children_length(tree); ++index) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[index];
+            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, child), nullptr);
+            if (geometry && geometry->x == x && geometry->y == y) found = child;
+            std::free(geometry);
+        }
+        std::free(tree);
+        return found;
     }
     // A normal application window, mapped and managed (reparented into a frame).
     xcb_window_t MapManagedWindow(int x, int y, int width, int height) {
@@ -136,6 +152,77 @@ TEST_F(UnderWindowManager, TopmostAsksForTheAboveStateAndShowsWithoutTakingTheFo
     display::RECT rect;
     ASSERT_TRUE(WaitFor([&] { return backend_->WindowRect(display::HWND(frame), rect) && rect.left == 300; }));
     EXPECT_EQ(rect.top, 200) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+}
+
+// Our see-through window inside openbox's frame, as the grab frame is: the
+// window manager follows our emptied shape in its own time, and only then is
+// what lies beneath uncovered. The copy waits for the programs beneath to
+// paint after that, not for what the frame's own inside showed meanwhile.
+TEST_F(UnderWindowManager, ALayeredFramedWindowIsLeftOutUntilWhatLiesBeneathHasPainted) {
+    const char* build = std::getenv("TARNVEL_BUILD_DIR");
+    const std::string client = std::string(build ? build : ".") + "/tests/x11/x_test_client";
+    struct Beneath {
+        const char* what;
+        std::vector<std::string> arguments;  // after the place and size
+        uint8_t red, green, blue;
+    };
+    const Beneath cases[] = {
+        {"a window without a background, painted 120 ms after each exposure", {"slow", "0x00FFFF", "120"}, 0, 255, 255},
+        {"a window that paints over its background 80 ms after each exposure", {"late", "0x0000FF", "0xFFFF00", "80"},
+         255, 255, 0},
+    };
+    TestConnection& connection = server_.Connection();
+    for (const Beneath& beneath : cases) {
+        SCOPED_TRACE(beneath.what);
+        // Managed, without decorations, layered with a colour key it does not show: all of it is opaque.
+        const xcb_window_t frame = connection.MakeManagedWindow(620, 420, 160, 110, 0x00FF00);
+        const uint32_t noDecorations[5] = {2, 0, 0, 0, 0};
+        const xcb_atom_t motif = Atom("_MOTIF_WM_HINTS");
+        xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, frame, motif, motif, 32, 5, noDecorations);
+        const display::HWND handle(frame);
+        backend_->SetWindowLong(handle, display::GWL_EXSTYLE, display::WS_EX_LAYERED);
+        ASSERT_TRUE(backend_->SetLayeredWindowAttributes(handle, 0x000000FF, 255, display::LWA_COLORKEY));
+        ASSERT_TRUE(backend_->SetWindowPos(handle, display::HWND_TOPMOST, 620, 420, 160, 110,
+                                           display::SWP_SHOWWINDOW | display::SWP_NOACTIVATE));
+        ASSERT_TRUE(WaitFor([&] { return Parent(frame) != Root() && connection.GeometryOf(frame).viewable; }))
+            << "openbox did not frame the window";
+        display::RECT outer;
+        ASSERT_TRUE(WaitFor([&] { return backend_->WindowRect(handle, outer) && outer.left == 620; }));
+
+        // Started once the frame is in place, so that it has no exposures queued but the first.
+        std::vector<std::string> command{client, beneath.arguments[0], "600", "400", "200", "150"};
+        command.insert(command.end(), beneath.arguments.begin() + 1, beneath.arguments.end());
+        RunningProgram below(command, server_.Name());
+        ASSERT_TRUE(below.Started());
+        ASSERT_EQ(below.ReadLine(), "ready");
+        // At the bottom of the stack, under the frame.
+        const xcb_window_t window = ChildOfRootAt(600, 400);
+        ASSERT_NE(window, 0u) << "the window beneath is not on the screen";
+        const uint32_t bottom = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(connection.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+        connection.Sync();
+
+        auto desktop = backend_->Surface(backend_->DesktopWindow(), false);
+        ASSERT_TRUE(desktop);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<uint8_t> bytes(200 * 150 * 4, 0);
+            const gdi::PixelBuffer copy{bytes.data(), 200 * 4, 200, 150, gdi::PixelFormat::Bgrx32, nullptr};
+            ASSERT_TRUE(desktop->Read(600, 400, 200, 150, copy, 0, 0));
+            int wrong = 0;
+            for (std::size_t pixel = 0; pixel < bytes.size(); pixel += 4 * 7) {
+                wrong += bytes[pixel + 2] == beneath.red && bytes[pixel + 1] == beneath.green &&
+                                 bytes[pixel] == beneath.blue
+                             ? 0
+                             : 1;
+            }
+            const uint8_t* middle = &bytes[(75 * 200 + 100) * 4];
+            EXPECT_EQ(wrong, 0) << "the copy does not show what lies beneath; in the middle " << int(middle[2])
+                                << "," << int(middle[1]) << "," << int(middle[0]);
+        }
+        xcb_destroy_window(connection.get(), frame);
+        connection.Sync();
+    }
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ RepaintWatch::RepaintWatch(Connection& connection, UncoveredArea& area, const st
     }
     damage_ = xcb_generate_id(c);
     xcb_damage_create(c, damage_, connection.Root(), XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    // A new Damage object reports the whole root at once, which no one painted.
+    connection.Sync();
+    counting_ = true;
 }
 
 RepaintWatch::~RepaintWatch() {
@@ -78,7 +81,7 @@ void RepaintWatch::Take(const xcb_generic_event_t& event) {
     const uint8_t type = event.response_type & 0x7F;
     if (type == damageEvent_ + XCB_DAMAGE_NOTIFY) {
         const auto& notice = reinterpret_cast<const xcb_damage_notify_event_t&>(event);
-        if (notice.damage != damage_) return;
+        if (notice.damage != damage_ || !counting_) return;
         const Rectangle painted{notice.area.x, notice.area.y, notice.area.width, notice.area.height};
         const UncoveredArea::Paint when = Now();
         if (when == UncoveredArea::Paint::BeforeUncover || !area_.Touches(painted)) return;

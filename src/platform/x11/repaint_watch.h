@@ -54,6 +54,7 @@ private:
     bool composited_;
     Connection::EventListener previousListener_;
     uint32_t damage_ = 0;
+    bool counting_ = false;
     uint8_t damageEvent_ = 0, shapeEvent_ = 0;
     xcb_atom_t opacity_ = XCB_ATOM_NONE;
     std::vector<xcb_window_t> watched_;          // shape notices selected
