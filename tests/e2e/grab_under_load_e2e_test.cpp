@@ -1,7 +1,8 @@
 // The area grab on a busy machine, over another program's window: xlogo
 // (which paints itself on every exposure) under the frame, every core kept
 // busy by loops the test starts, the frame moved by its strip and by the
-// window manager (xdotool windowmove) between twenty grabs in a row. Each
+// window manager (xdotool windowmove) between twenty grabs in a row, under
+// openbox and under icewm (which draws a border round every frame). Each
 // grab, as the view shows it, is exactly what import saw in the marked
 // rectangle before the frame opened, but for the watermark's band; after
 // each the frame is whole on the screen where it was, and on top.
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,8 @@
 
 #include "desktop_session.h"
 #include "outside_programs.h"
+#include "user_session_desktop.h"
+#include "window_manager.h"
 
 namespace e2etest {
 namespace {
@@ -33,13 +37,6 @@ constexpr int32_t kStampRows = 24;           // the band its glyphs may take
 constexpr char kLogoForeground[] = "#3050a0";
 constexpr char kLogoBackground[] = "#c0d040";
 constexpr int kBusySeconds = 240;  // the busy loops end by themselves at the latest then
-
-// Every pixel tells where it is; never black, red or the stamp's grey.
-uint32_t PatternAt(int32_t x, int32_t y) {
-    const uint32_t red = x & 0xFF, green = y & 0xFF;
-    const uint32_t blue = 0x40 + ((x >> 8) | ((y >> 8) << 2)) * 8;
-    return (red << 16) | (green << 8) | blue;
-}
 
 struct Rect {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -119,7 +116,8 @@ private:
     std::vector<std::unique_ptr<BackgroundProgram>> loops_;
 };
 
-class GrabUnderLoad : public EndToEndTest {
+// Each on a desktop of its own (the root window showing KnownPictureAt) under the window manager it is given.
+class GrabUnderLoad : public EndToEndTest, public ::testing::WithParamInterface<WindowManager> {
 protected:
     GrabUnderLoad() : EndToEndTest("tarnvel-grab-load") {}
 
@@ -152,12 +150,11 @@ protected:
     }
 };
 
-TEST_F(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectangle) {
+TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectangle) {
     ASSERT_TRUE(ProgramOnPath("xlogo")) << "xlogo (x11-apps) is needed";
+    SessionDesktop desktop(1024, 768, scratch.String(), GetParam());
+    ASSERT_TRUE(desktop.Ready()) << desktop.Failure();
     Screenshot screen;
-    ASSERT_NO_FATAL_FAILURE(PaintRootWindow(scratch.String(), PatternAt, screen));
-    ASSERT_EQ(screen.width, 1024);
-    ASSERT_EQ(screen.height, 768);
 
     // Another program's window, with the window manager's decorations round it.
     BackgroundProgram logo({"xlogo", "-geometry", "400x360+580+200", "-fg", kLogoForeground, "-bg",
@@ -223,17 +220,32 @@ TEST_F(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
     const BusyCores busy;
     ASSERT_TRUE(busy.Started());
 
-    // Inside xlogo, across its edges and its title bar, and over the root alone.
-    const std::vector<ScreenPoint> places{
-        {600, 240}, {520, 430}, {700, 170}, {820, 480}, {40, 470},  {640, 400}, {840, 300},
-        {560, 560}, {300, 560}, {760, 260}, {600, 180}, {520, 590}, {700, 420}, {840, 150},
-        {200, 450}, {620, 330}, {560, 250}, {760, 520}, {100, 590}, {660, 210}};
+    // Inside xlogo, across its edges and its title bar (from where xlogo's inside
+    // is), and over the root alone, below the main window.
+    const auto logoArea = ReadGeometry(logoWindow);
+    ASSERT_TRUE(logoArea);
+    struct Place {
+        bool fromLogo;  // an offset from xlogo's inside, else a point on the root alone
+        ScreenPoint point;
+    };
+    const Place moves[] = {
+        {true, {20, 20}},    {true, {-60, 210}}, {false, {40, 470}},  {true, {120, -30}}, {true, {240, 260}},
+        {true, {60, 180}},   {false, {300, 560}}, {true, {-20, 340}}, {true, {260, 80}},  {true, {180, 60}},
+        {true, {20, -20}},   {false, {200, 450}}, {true, {120, 200}}, {true, {-30, 40}},  {true, {180, 300}},
+        {true, {250, -40}},  {false, {100, 590}}, {true, {40, 120}},  {true, {-20, -30}}, {true, {250, 170}}};
+    std::vector<ScreenPoint> places;
+    for (const Place& move : moves) {
+        places.push_back(move.fromLogo ? ScreenPoint{logoArea->x + move.point.x, logoArea->y + move.point.y}
+                                       : move.point);
+    }
     WindowGeometry at = *opened;
     for (std::size_t grab = 0; grab < places.size(); ++grab) {
         const ScreenPoint place = places[grab];
         const bool byStrip = grab % 2 == 0;
         SCOPED_TRACE("grab " + std::to_string(grab) + " at " + std::to_string(place.x) + "," +
                      std::to_string(place.y) + (byStrip ? ", moved by the strip" : ", moved by the window manager"));
+        // The strip moves the frame by the pointer's way; the window manager puts it
+        // where it means windowmove's point to be (icewm: its border's corner there).
         if (byStrip) {
             Drag(at.x + 100, at.y + 8, place.x + 100, place.y + 8);
         } else {
@@ -242,7 +254,8 @@ TEST_F(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
         ParkPointer();
         ASSERT_TRUE(WaitFor([&] {
             const auto now = ReadGeometry(frame);
-            return now && now->x == place.x && now->y == place.y;
+            return now && std::abs(now->x - place.x) <= 8 && std::abs(now->y - place.y) <= 40 &&
+                   (now->x != at.x || now->y != at.y);
         })) << "the frame did not move";
         const auto settled = Settled(frame);
         ASSERT_TRUE(settled);
@@ -287,6 +300,11 @@ TEST_F(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
 
     EXPECT_EQ(tarnvel.Close(10000), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, GrabUnderLoad, ::testing::Values(WindowManager::Openbox, WindowManager::IceWm),
+                         [](const ::testing::TestParamInfo<WindowManager>& info) {
+                             return WindowManagerName(info.param);
+                         });
 
 }  // namespace
 }  // namespace e2etest
