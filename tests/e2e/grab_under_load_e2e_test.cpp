@@ -124,20 +124,6 @@ protected:
     // Where the pointer rests between steps: on the root, away from every window.
     void ParkPointer() { MoveMouse(3, 764); }
 
-    std::optional<WindowGeometry> Settled(const std::string& window) {
-        std::optional<WindowGeometry> last;
-        std::optional<WindowGeometry> settled;
-        WaitFor([&] {
-            const auto now = ReadGeometry(window);
-            const bool same = now && last && now->x == last->x && now->y == last->y &&
-                              now->width == last->width && now->height == last->height;
-            last = now;
-            if (same) settled = now;
-            return same;
-        });
-        return settled;
-    }
-
     // Keeps the screen the test saw for a failure, under a name that tells which.
     void Keep(const Screenshot& screen, const std::string& name) {
         const fs::path kept = fs::temp_directory_path() / ("grab-under-load-" + name + ".ppm");
@@ -168,7 +154,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
     const std::string mainWindow = tarnvel.MainWindow();
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
     Xdotool({"windowmove", "--sync", mainWindow, "0", "0"});
-    const auto main = Settled(mainWindow);
+    const auto main = SettledGeometry(mainWindow);
     ASSERT_TRUE(main);
     ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == mainWindow; })) << "the main window never got the focus";
     ParkPointer();
@@ -203,7 +189,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
         const auto at = ReadGeometry(frame);
         return at && at->x == 40 && at->y == 470;
     })) << "the window manager did not move the frame";
-    const auto opened = Settled(frame);
+    const auto opened = SettledGeometry(frame);
     ASSERT_TRUE(opened);
     Rect outline;
     ASSERT_TRUE(WaitFor([&] {
@@ -257,7 +243,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
             return now && std::abs(now->x - place.x) <= 8 && std::abs(now->y - place.y) <= 40 &&
                    (now->x != at.x || now->y != at.y);
         })) << "the frame did not move";
-        const auto settled = Settled(frame);
+        const auto settled = SettledGeometry(frame);
         ASSERT_TRUE(settled);
         at = *settled;
         const Rect marked{at.x + outline.x, at.y + outline.y, outline.width, outline.height};
