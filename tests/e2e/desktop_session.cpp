@@ -202,7 +202,14 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments, int wi
 }
 
 int RunningProgram::Close(int timeoutMs) {
-    ActivateWindow(mainWindow_);
+    // Alt+F4 closes whichever window is active: on a busy machine the window
+    // manager may still hand the focus to another of the program's windows
+    // (the grab frame the user just clicked) after the first request.
+    WaitFor([&] {
+        if (ActiveWindow() == mainWindow_) return true;
+        ActivateWindow(mainWindow_);
+        return false;
+    });
     Xdotool({"key", "alt+F4"});
     return program_.Wait(timeoutMs);
 }

@@ -148,7 +148,9 @@ protected:
         EXPECT_EQ(after->width, place->width);
         EXPECT_EQ(after->height, place->height);
         const auto whole = FindMarkedRectangle(screen, *after);
-        ASSERT_TRUE(whole) << "the frame's outline is gone after the grab; the screen is kept in " << KeepScreen();
+        ASSERT_TRUE(whole) << "the frame's outline is gone after the grab; the screen is kept in " << KeepScreen()
+                           << "\n" << RunProgram({"xwininfo", "-id", frame, "-shape"}).output
+                           << RunProgram({"xprop", "-id", frame, "_NET_WM_STATE", "WM_STATE"}).output;
         EXPECT_EQ(whole->left, marked->left);
         EXPECT_EQ(whole->top, marked->top);
         EXPECT_EQ(whole->width, marked->width);
