@@ -70,12 +70,22 @@ TEST_P(FrameEdgesEndToEnd, OnA320By240ScreenTheFrameOpensWhollyOnIt) {
         ASSERT_FALSE(tarnvel.MainWindow().empty()) << "no visible window named Tarnvel";
         const std::string frame = OpenFrame(tarnvel.MainWindow());
         ASSERT_FALSE(frame.empty()) << "the grab frame did not open";
-        const auto inside = SettledGeometry(frame);
+        // A window manager may say how wide its border is only after the frame is shown, and the
+        // frame then moves by that much: judged once the outer rectangle lies against both edges,
+        // or when it has had time enough and still does not.
+        std::optional<WindowGeometry> inside = SettledGeometry(frame);
         ASSERT_TRUE(inside);
-        const FrameExtents extents = ReadFrameExtents(frame);
-        const int32_t left = inside->x - extents.left, top = inside->y - extents.top;
-        const int32_t right = inside->x + inside->width + extents.right;
-        const int32_t bottom = inside->y + inside->height + extents.bottom;
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        WaitFor([&] {
+            inside = ReadGeometry(frame);
+            if (!inside) return false;
+            const FrameExtents extents = ReadFrameExtents(frame);
+            left = inside->x - extents.left, top = inside->y - extents.top;
+            right = inside->x + inside->width + extents.right;
+            bottom = inside->y + inside->height + extents.bottom;
+            return right == 320 && bottom == 240;
+        }, 5000);
+        ASSERT_TRUE(inside);
         EXPECT_GE(left, 0);
         EXPECT_GE(top, 0);
         // Its design place lies past the right and bottom edges: moved just far enough, so against both.
