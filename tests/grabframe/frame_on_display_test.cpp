@@ -19,6 +19,7 @@
 
 #include "e2e/outside_programs.h"
 #include "grabframe/grab_frame_host.h"
+#include "main_window_with_frame.h"
 #include "runtime/detail/form_impl.h"
 #include "runtime/screen.h"
 #include "shell/form1.h"
@@ -50,22 +51,11 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") || std::string(std::getenv("TARNVEL_DISPLAY") ? std::getenv("TARNVEL_DISPLAY") : "") != "x11")
             GTEST_SKIP() << "runs on the real display: scripts/test x11 starts Xvfb and openbox";
-        main = std::make_unique<tarnvel::Form1>();
-        host = std::make_unique<tarnvel::GrabFrameHost>(
-            tarnvel::GrabFrameTarget{*main, main->View(), main->GrabFrameOpen});
-        tarnvel::GrabFrameHost* frame = host.get();
-        main->SetGrabFrameHook({[frame] { frame->ShowGrabFrame(); }, [frame] { frame->UnloadGrabFrame(); }});
-        main->Load();
-        main->Show();
-        testsupport::ProcessEvents();
+        OpenMainWindowWithGrabFrame(main, host);
     }
 
     void TearDown() override {
-        if (main) main->Unload();
-        testsupport::ProcessEvents();
-        host.reset();
-        main.reset();
-        testsupport::ProcessEvents();
+        CloseMainWindowWithGrabFrame(main, host);
     }
 
     // The client area as the frame lays it out, in pixels.

@@ -12,6 +12,7 @@
 #include "display/test_desktop.h"
 #include "gdi/gdi.h"
 #include "grabframe/grab_frame_host.h"
+#include "main_window_with_frame.h"
 #include "ole/picture.h"
 #include "shell/form1.h"
 #include "support/gui_test.h"
@@ -32,23 +33,11 @@ protected:
         for (int32_t y = 0; y < desktop->Height(); ++y) {
             for (int32_t x = 0; x < desktop->Width(); ++x) desktop->Paint(x, y, PatternAt(x, y));
         }
-        main = std::make_unique<tarnvel::Form1>();
-        host = std::make_unique<tarnvel::GrabFrameHost>(
-            tarnvel::GrabFrameTarget{*main, main->View(), main->GrabFrameOpen});
-        tarnvel::GrabFrameHost* frame = host.get();
-        main->SetGrabFrameHook({[frame] { frame->ShowGrabFrame(); }, [frame] { frame->UnloadGrabFrame(); }});
-        main->Load();
-        main->Show();
-        testsupport::ProcessEvents();
+        OpenMainWindowWithGrabFrame(main, host);
     }
 
     void TearDown() override {
-        // The main window's Unload reaches the host: it goes first.
-        if (main) main->Unload();
-        testsupport::ProcessEvents();
-        host.reset();
-        main.reset();
-        testsupport::ProcessEvents();
+        CloseMainWindowWithGrabFrame(main, host);
     }
 
     tarnvel::Form2& OpenFrame() {
