@@ -146,7 +146,8 @@ TEST_F(FrameOnTheDisplay, XLiesInsideTheFrameEachTimeItOpens) {
         const float height = static_cast<float>(300 + (round * 631) % 7200);
         frame->Move(static_cast<float>((round * 1733) % 14000) - 2000, static_cast<float>((round * 1231) % 10000) - 1500,
                     width, height);
-        testsupport::ProcessEvents();
+        // The window manager sizes the window in its own time: click once the window has the laid-out size.
+        Settle(*frame);
         EXPECT_LE(frame->xButton.Left() + frame->xButton.Width(), frame->ScaleWidth()) << "after a resize";
         testsupport::Click(frame->xButton);
         EXPECT_EQ(host->Frame(), nullptr) << "\"X\" left the grab frame loaded";
