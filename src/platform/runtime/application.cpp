@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "ole/picture.h"
 #include "runtime/detail/form_impl.h"
+#include "runtime/detail/display_request_records.h"
 #include "runtime/detail/frame_extents_watch.h"
 #include "runtime/detail/shared_icon_style.h"
 #include "runtime/detail/toolkit_scaling.h"
@@ -68,6 +69,8 @@ Application::Application(int& argc, char** argv) : state_(std::make_unique<State
     x11::SetClientAreaLookup(detail::ClientAreaInsideWindow);
     // The frame's size comes after the first Resize: Resize runs again when it does.
     detail::StartFrameExtentsWatch();
+    // Xlib's records of the toolkit's requests would otherwise grow all session.
+    detail::StartRetiringDisplayRequests();
 }
 
 Application::~Application() {
@@ -77,6 +80,7 @@ Application::~Application() {
     display::SetScreenRefusedTeller(nullptr);
     x11::SetClientAreaLookup(nullptr);
     detail::StopFrameExtentsWatch();
+    detail::StopRetiringDisplayRequests();
     current = nullptr;
 }
 
