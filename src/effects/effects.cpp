@@ -15,9 +15,9 @@ namespace {
 
 void ShowFailure() { runtime::MsgBox("Err", runtime::MsgOkOnly); }
 
-// The surface memory of a box, for writing or for reading only.
-gdi::PixelBuffer SurfacePixels(const runtime::PictureBox& box, bool forWriting) {
-    const gdi::HBITMAP surface = gdi::GetSelectedBitmap(box.hDC());
+// The surface memory behind a box's dc, for writing or for reading only.
+gdi::PixelBuffer SurfacePixels(gdi::HDC dc, bool forWriting) {
+    const gdi::HBITMAP surface = gdi::GetSelectedBitmap(dc);
     gdi::PixelBuffer pixels;
     const bool got = forWriting ? gdi::GetBitmapPixels(surface, pixels)
                                 : gdi::GetBitmapPixelsForReading(surface, pixels);
@@ -51,6 +51,7 @@ void RunEffect(int32_t effectNumber, runtime::PictureBox& view, runtime::Picture
 }
 
 void RotatePicture(runtime::PictureBox& source, runtime::PictureBox& destination, float& angle) {
+    bool uncleared = false;
     try {
         const float degrees = angle;
         const bool quarterTurn = degrees == 90.0f || degrees == 270.0f;
@@ -64,17 +65,25 @@ void RotatePicture(runtime::PictureBox& source, runtime::PictureBox& destination
         // Every result pixel is fetched straight from the scratch's memory:
         // an exact quarter turn keeps every pixel of the picture. The view's
         // memory is taken first, since making it its own may move it.
-        const gdi::PixelBuffer target = SurfacePixels(destination, true);
-        const gdi::PixelBuffer picture = SurfacePixels(source, false);
+        // A quarter turn that fills the view writes every pixel of it, so
+        // the view's surface is not cleared for it first.
+        uncleared = quarterTurn && source.ClientHeightPixels() >= destination.ClientWidthPixels() &&
+                    source.ClientWidthPixels() >= destination.ClientHeightPixels();
+        const gdi::PixelBuffer target =
+            SurfacePixels(uncleared ? destination.hDCForOverwrite() : destination.hDC(), true);
+        const gdi::PixelBuffer picture = SurfacePixels(source.hDC(), false);
         if (quarterTurn) {
             TurnQuarter(picture, target, degrees == 270.0f ? QuarterTurn::Clockwise : QuarterTurn::Anticlockwise);
         } else {
             TurnAboutCentre(picture, target, angle);
         }
+        uncleared = false;
         destination.Refresh();
     } catch (const platform::RuntimeError&) {
+        if (uncleared) destination.Cls();
         ShowFailure();
     } catch (const std::bad_alloc&) {
+        if (uncleared) destination.Cls();
         ShowFailure();
     }
 }

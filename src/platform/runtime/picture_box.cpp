@@ -607,6 +607,12 @@ gdi::HDC PictureBox::hDC() const {
     box.Settle();  // whoever holds the dc may read or write any pixel
     return box.dc;
 }
+
+gdi::HDC PictureBox::hDCForOverwrite() const {
+    Impl& box = Box();
+    box.Settle(box.clientWidth, box.clientHeight);
+    return box.dc;
+}
 int32_t PictureBox::ClientWidthPixels() const { return Box().clientWidth; }
 int32_t PictureBox::ClientHeightPixels() const { return Box().clientHeight; }
 

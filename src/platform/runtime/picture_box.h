@@ -106,6 +106,9 @@ public:
     // Asking for it brings the surface up to date after a resize or a clear
     // (they are applied lazily): ask again after changing the box.
     gdi::HDC hDC() const;
+    // The same dc for a caller that writes every pixel of the client area
+    // before anything reads one: the surface is neither kept nor cleared first.
+    gdi::HDC hDCForOverwrite() const;
 
     // Client size in pixels (the surface's size).
     int32_t ClientWidthPixels() const;
