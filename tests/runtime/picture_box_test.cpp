@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "gdi/gdi.h"
 #include "numbers/runtime_error.h"
@@ -359,6 +360,36 @@ TEST_F(PictureBoxTest, RepaintShowsTheSurfaceInsideItsBorder) {
     gdi::SetPixel(Box().hDC(), 10, 10, 0x000000FF);
     Box().Refresh();
     EXPECT_EQ(testsupport::GrabOnScreen(Box()).At(11, 11), 0x000000FFu);
+}
+
+// Every pixel on screen: the one-pixel ring in one dark colour, inside it the
+// surface exactly (picture, then BackColor), before and after a new picture.
+TEST_F(PictureBoxTest, BorderRingAndClientShowExactlyWhatTheyHold) {
+    form->Show();
+    for (const auto& [width, height] : {std::pair{40, 30}, std::pair{200, 100}, std::pair{230, 120}}) {
+        Box().SetPicture(testsupport::MakePicture(width, height, Pattern));
+        testsupport::ProcessEvents();
+        const testsupport::ScreenPixels shown = testsupport::GrabOnScreen(Box());
+        ASSERT_EQ(shown.width, 200);
+        ASSERT_EQ(shown.height, 100);
+        const gdi::COLORREF ring = shown.At(0, 0);
+        EXPECT_NE(ring, kWhite);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < shown.height; ++y) {
+            for (int32_t x = 0; x < shown.width; ++x) {
+                const bool onRing = x == 0 || y == 0 || x == shown.width - 1 || y == shown.height - 1;
+                const int32_t pictureX = x - 1, pictureY = y - 1;
+                const gdi::COLORREF expected = onRing ? ring
+                                               : (pictureX < width && pictureY < height) ? Pattern(pictureX, pictureY)
+                                                                                         : kWhite;
+                if (shown.At(x, y) != expected && wrong++ < 3) {
+                    ADD_FAILURE() << "picture " << width << "x" << height << ": (" << x << ", " << y << ") shows "
+                                  << std::hex << shown.At(x, y) << ", not " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "picture " << width << "x" << height;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <sys/mman.h>
 
@@ -179,18 +180,23 @@ protected:
         const int border = box_.Border();
         const QRect client(border, border, box_.clientWidth, box_.clientHeight);
         if (border > 0) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(detail::ToQColor(SystemColorWindowText));
-            painter.drawRect(rect());
+            // Only the frame round the client: the picture covers the rest.
+            QRegion frame(rect());
+            frame -= client;
+            for (const QRect& strip : frame) painter.fillRect(strip, detail::ToQColor(SystemColorWindowText));
         }
         box_.Settle();
         // The surface's own memory, wrapped, not copied: no conversion per paint.
         const QImage surface = detail::WrapSurfaceForReading(box_.surface);
-        if (!surface.isNull()) {
-            const QRect exposed = event->rect().intersected(client);
-            if (!exposed.isEmpty()) painter.drawImage(exposed, surface, exposed.translated(-border, -border));
-        } else if (!client.isEmpty()) {
-            painter.fillRect(client, detail::ToQColor(box_.backColor));
+        // What the surface does not reach (none, or one left smaller by a
+        // failed resize) shows BackColor.
+        const QRect shown = surface.isNull() ? QRect() : QRect(border, border, surface.width(), surface.height()) & client;
+        const QRect exposed = event->rect() & shown;
+        if (!exposed.isEmpty()) painter.drawImage(exposed, surface, exposed.translated(-border, -border));
+        if (shown != client) {
+            QRegion uncovered(client);
+            uncovered -= shown;
+            for (const QRect& part : uncovered) painter.fillRect(part, detail::ToQColor(box_.backColor));
         }
         // Outside the client (a box too small for its border) nothing more shows.
     }
