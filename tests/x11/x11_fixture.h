@@ -175,4 +175,35 @@ private:
         ASSERT_TRUE((server).Running()) << "could not start a private Xvfb: " << (server).Failure();  \
     } while (false)
 
+// A suite with a private 1024 x 768 true-colour server of its own, started
+// before its first test with the pattern painted on the root window, and
+// stopped after its last. Base is ::testing::Test or a TestWithParam.
+template <typename Base = ::testing::Test>
+class PatternedScreenSuite : public Base {
+public:
+    static constexpr int kWidth = 1024, kHeight = 768;
+
+protected:
+    static void SetUpTestSuite() {
+        server_ = new PrivateServer("1024x768x24");
+        if (server_->Running()) painted_ = server_->PaintPattern(kWidth, kHeight);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    // For a suite's SetUp to call first: skips or fails the test unless the
+    // server runs with the pattern on it (then the caller returns at once).
+    bool ServerReady() {
+        [this] {
+            X11TEST_REQUIRE_SERVER(*server_);
+            ASSERT_FALSE(FindProgram("display").empty()) << "ImageMagick's display is needed to paint the screen";
+            ASSERT_TRUE(painted_) << "the pattern could not be painted on the screen";
+        }();
+        return !this->IsSkipped() && !this->HasFatalFailure();
+    }
+    static inline PrivateServer* server_ = nullptr;
+    static inline bool painted_ = false;
+};
+
 }  // namespace x11test

@@ -13,27 +13,17 @@
 namespace x11test {
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kWidth = PatternedScreenSuite<>::kWidth, kHeight = PatternedScreenSuite<>::kHeight;
 
 std::string TestClient() {
     const char* build = std::getenv("TARNVEL_BUILD_DIR");
     return std::string(build ? build : ".") + "/tests/x11/x_test_client";
 }
 
-class GrabOnX11 : public ::testing::Test {
+class GrabOnX11 : public PatternedScreenSuite<> {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new PrivateServer("1024x768x24");
-        if (server_->Running()) painted_ = server_->PaintPattern(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        display::SetDisplayBackend(nullptr);
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        X11TEST_REQUIRE_SERVER(*server_);
-        ASSERT_TRUE(painted_);
+        if (!ServerReady()) return;
         auto backend = server_->MakeBackend();
         ASSERT_TRUE(backend);
         backend_ = backend.get();
@@ -43,14 +33,11 @@ protected:
     void TearDown() override {
         const gdi::LiveObjects now = gdi::CountLiveObjects();
         EXPECT_EQ(now.Total(), start_.Total()) << "a device context, bitmap or palette was left alive";
+        display::SetDisplayBackend(nullptr);
     }
-    static PrivateServer* server_;
-    static bool painted_;
     x11::X11Backend* backend_ = nullptr;
     gdi::LiveObjects start_;
 };
-PrivateServer* GrabOnX11::server_ = nullptr;
-bool GrabOnX11::painted_ = false;
 
 testing::AssertionResult HoldsPattern(const ole::PictureRef& picture, int32_t left, int32_t top, int32_t width,
                                       int32_t height) {

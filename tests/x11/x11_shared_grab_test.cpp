@@ -17,7 +17,7 @@
 namespace x11test {
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kWidth = PatternedScreenSuite<>::kWidth, kHeight = PatternedScreenSuite<>::kHeight;
 
 // Whether address lies in a System V shared memory mapping of this process.
 bool InSharedSegment(const void* address) {
@@ -71,20 +71,10 @@ testing::AssertionResult Holds(const ole::PictureRef& picture, const std::vector
     return testing::AssertionSuccess();
 }
 
-class SharedGrab : public ::testing::Test {
+class SharedGrab : public PatternedScreenSuite<> {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new PrivateServer("1024x768x24");
-        if (server_->Running()) painted_ = server_->PaintPattern(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        display::SetDisplayBackend(nullptr);
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        X11TEST_REQUIRE_SERVER(*server_);
-        ASSERT_TRUE(painted_);
+        if (!ServerReady()) return;
         auto backend = server_->MakeBackend();
         ASSERT_TRUE(backend);
         ASSERT_TRUE(backend->UsesSharedMemory());
@@ -93,13 +83,10 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(gdi::CountLiveObjects().Total(), start_.Total()) << "a device context, bitmap or palette was left";
+        display::SetDisplayBackend(nullptr);
     }
-    static PrivateServer* server_;
-    static bool painted_;
     gdi::LiveObjects start_;
 };
-PrivateServer* SharedGrab::server_ = nullptr;
-bool SharedGrab::painted_ = false;
 
 TEST_F(SharedGrab, EachGrabInTheSharedMemoryHoldsItsOwnMomentAndBlackPastTheEdge) {
     TestConnection& connection = server_->Connection();

@@ -14,7 +14,7 @@
 namespace x11test {
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kWidth = PatternedScreenSuite<>::kWidth, kHeight = PatternedScreenSuite<>::kHeight;
 constexpr uint8_t kUntouched = 0xA5;  // what the destination held before the read
 
 struct Capture {
@@ -64,29 +64,15 @@ void ExpectPatternRead(const Capture& capture, int32_t left, int32_t top) {
     }
 }
 
-class TrueColourScreen : public ::testing::TestWithParam<bool> {
+class TrueColourScreen : public PatternedScreenSuite<::testing::TestWithParam<bool>> {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new PrivateServer("1024x768x24");
-        if (server_->Running()) painted_ = server_->PaintPattern(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        X11TEST_REQUIRE_SERVER(*server_);
-        ASSERT_FALSE(FindProgram("display").empty()) << "ImageMagick's display is needed to paint the screen";
-        ASSERT_TRUE(painted_);
+        if (!ServerReady()) return;
         backend_ = server_->MakeBackend(GetParam());
         ASSERT_TRUE(backend_);
     }
-    static PrivateServer* server_;
-    static bool painted_;
     std::unique_ptr<x11::X11Backend> backend_;
 };
-PrivateServer* TrueColourScreen::server_ = nullptr;
-bool TrueColourScreen::painted_ = false;
 
 TEST_P(TrueColourScreen, DesktopSurfaceDescribesTheScreen) {
     EXPECT_EQ(backend_->UsesSharedMemory(), GetParam());

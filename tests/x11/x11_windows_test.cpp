@@ -17,7 +17,7 @@
 namespace x11test {
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kWidth = PatternedScreenSuite<>::kWidth, kHeight = PatternedScreenSuite<>::kHeight;
 constexpr uint32_t kGreen = 0x00FF00;  // pixel values of a 24-bit TrueColor visual
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr gdi::COLORREF kRedKey = 0x000000FF;
@@ -50,19 +50,10 @@ testing::AssertionResult IsPattern(const std::vector<uint8_t>& bytes, int32_t le
     return testing::AssertionSuccess();
 }
 
-class Windows : public ::testing::Test {
+class Windows : public PatternedScreenSuite<> {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new PrivateServer("1024x768x24");
-        if (server_->Running()) painted_ = server_->PaintPattern(kWidth, kHeight);
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        X11TEST_REQUIRE_SERVER(*server_);
-        ASSERT_TRUE(painted_);
+        if (!ServerReady()) return;
         backend_ = server_->MakeBackend();
         ASSERT_TRUE(backend_);
         ASSERT_TRUE(backend_->HasShapeExtension());
@@ -82,13 +73,9 @@ protected:
         backend_->SetWindowLong(handle, display::GWL_EXSTYLE, style | display::WS_EX_LAYERED);
         ASSERT_TRUE(backend_->SetLayeredWindowAttributes(handle, kRedKey, 255, display::LWA_COLORKEY));
     }
-    static PrivateServer* server_;
-    static bool painted_;
     std::unique_ptr<x11::X11Backend> backend_;
     std::vector<xcb_window_t> made_;
 };
-PrivateServer* Windows::server_ = nullptr;
-bool Windows::painted_ = false;
 
 TEST_F(Windows, TheExtendedStyleWordIsKeptPerWindow) {
     const xcb_window_t first = MakeWindow(10, 10, 20, 20, kGreen);
