@@ -196,11 +196,8 @@ TEST_P(GrabFrameEndToEnd, GrabsExactlyWhatLiesUnderTheMarkedAreaWhereverTheFrame
     // Its client area at its design place, 6330, 7545 twips, whatever border the window manager drew round it.
     EXPECT_EQ(opened->x, Pixels(6330));
     EXPECT_EQ(opened->y, Pixels(7545));
-    // Opening the frame leaves the focus with the main window. icewm now and then focuses the frame all the
-    // same, whatever its focus-on-map settings say; why is not known yet, so it is not asked there.
-    if (GetParam() == WindowManager::Openbox) {
-        EXPECT_EQ(ActiveWindow(), mainWindow) << "the frame took the focus when it opened";
-    }
+    // Opening the frame leaves the focus with the main window.
+    EXPECT_EQ(ActiveWindow(), mainWindow) << "the frame took the focus when it opened";
     ASSERT_NO_FATAL_FAILURE(GrabAndCheck("at its design place", frame, mainWindow, 160, 134));
 
     // Drag the strip (right of "Grab") so the frame's client area goes to (10, 500), beside the main window.
