@@ -3,6 +3,7 @@
 if(TARGET tarnvel)
   tarnvel_add_test(frame_edges_e2e_test LABEL e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_edges_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/user_session_desktop.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp
       ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp
       ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
     LIBRARIES)

@@ -28,6 +28,7 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     // Waits for it to end; its exit status, or -1 when it did not end in time or was killed by a signal.
     int Wait(int timeoutMs);
 

@@ -7,20 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "private_xvfb.h"
+
 namespace e2etest {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool DisplayIsFree(int number) {
-    return !fs::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
-           !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
-}
-
-bool ServerAnswers(const std::string& display) {
-    return RunProgram({"xdpyinfo", "-display", display}, 5000).status == 0;
-}
 
 std::string MonitorGeometry(const Monitor& monitor) {
     // Width/millimetres x height/millimetres + x + y; the millimetres say 96 DPI.
@@ -63,22 +56,17 @@ ScaledDesktop::ScaledDesktop(const DesktopLayout& layout, const std::string& scr
 
 bool ScaledDesktop::StartServer(const DesktopLayout& layout) {
     const std::string screen = std::to_string(layout.width) + "x" + std::to_string(layout.height) + "x24";
-    // Another server may take a free number between the check and the start: then the next one.
-    for (int number = 300 + getpid() % 100; number < 600; ++number) {
-        if (!DisplayIsFree(number)) continue;
-        const std::string display = ":" + std::to_string(number);
-        // -noreset: the resources and monitors stay when the last client goes.
-        auto server = std::make_unique<BackgroundProgram>(
-            std::vector<std::string>{"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-        if (!server->Started()) break;
-        if (WaitFor([&] { return ServerAnswers(display); }, 10000)) {
-            server_ = std::move(server);
-            display_ = display;
-            return true;
-        }
+    const int first = 300 + getpid() % 100;
+    // -noreset: the resources and monitors stay when the last client goes.
+    std::optional<PrivateXvfb> started =
+        StartPrivateXvfb(first, 599, {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+    if (!started) {
+        failure_ = "no private Xvfb of " + screen + " could be started";
+        return false;
     }
-    failure_ = "no private Xvfb of " + screen + " could be started";
-    return false;
+    server_ = std::move(started->server);
+    display_ = started->display;
+    return true;
 }
 
 ScaledDesktop::~ScaledDesktop() {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "private_xvfb.h"
+
 namespace e2etest {
 
 namespace fs = std::filesystem;
@@ -15,13 +17,6 @@ namespace {
 // Display numbers this test may take (the first one that is free).
 constexpr int kFirstDisplay = 30;
 constexpr int kLastDisplay = 39;
-
-bool DisplayIsFree(int number) {
-    return !fs::exists("/tmp/.X" + std::to_string(number) + "-lock") &&
-           !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
-}
-
-constexpr int kStepMs = 50;
 
 }  // namespace
 
@@ -38,25 +33,15 @@ SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string&
         previousDisplay_ = display;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    for (int number = kFirstDisplay; number <= kLastDisplay && !server_; ++number) {
-        if (!DisplayIsFree(number)) continue;
-        auto server = std::make_unique<BackgroundProgram>(std::vector<std::string>{
-            "Xvfb", ":" + std::to_string(number), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-        if (!server->Started()) continue;
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (!WaitFor([&] { return fs::exists(socket); }, 5000, kStepMs)) continue;  // taken meanwhile, or failed
-        server_ = std::move(server);
-        display_ = ":" + std::to_string(number);
-    }
-    if (!server_) {
+    std::optional<PrivateXvfb> started =
+        StartPrivateXvfb(kFirstDisplay, kLastDisplay, {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+    if (!started) {
         failure_ = "no free display from :" + std::to_string(kFirstDisplay) + " to :" + std::to_string(kLastDisplay);
         return;
     }
+    server_ = std::move(started->server);
+    display_ = started->display;
     setenv("DISPLAY", display_.c_str(), 1);
-    if (!WaitFor([] { return RunProgram({"xdpyinfo"}, 3000).status == 0; }, 5000, kStepMs)) {
-        failure_ = "Xvfb on " + display_ + " does not answer";
-        return;
-    }
     windowManager_ = StartWindowManager(manager, scratchFolder, failure_);
     if (!windowManager_) return;
     const std::string picture = (fs::path(scratchFolder) / "known-picture.ppm").string();
