@@ -126,6 +126,21 @@ Comparison Compare(const Screenshot& grab, const Screenshot& screen, int32_t scr
     return result;
 }
 
+// For a grab that missed: the shift, within 16 pixels, at which it is the screen exactly.
+std::string WhereItCameFrom(const Screenshot& grab, const Screenshot& screen, const Rect& marked) {
+    for (int32_t dy = -16; dy <= 16; ++dy)
+        for (int32_t dx = -16; dx <= 16; ++dx) {
+            if (marked.x + dx < 0 || marked.y + dy < 0 || marked.Right() + dx > screen.width ||
+                marked.Bottom() + dy > screen.height)
+                continue;
+            const Comparison shifted =
+                Compare(grab, screen, marked.x + dx, marked.y + dy, [](int32_t, int32_t) { return false; });
+            if (shifted.differing == 0)
+                return "; it is the screen " + std::to_string(dx) + "," + std::to_string(dy) + " pixels off";
+        }
+    return "; it is not the screen anywhere near";
+}
+
 class ScaledDesktopEndToEnd : public EndToEndTest, public testing::WithParamInterface<ScaleCase> {
 protected:
     ScaledDesktopEndToEnd() : EndToEndTest("tarnvel-scale-e2e") {}
@@ -312,7 +327,8 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
     }
 
     // 6. Area grabs through the frame, where it opens and where the case moves
-    //    it: every device pixel of the marked rectangle.
+    //    it: exactly the device pixels inside the marked rectangle, as import
+    //    saw them before the program started.
     ClickToolbar(1440, 180, 255);  // Label16
     std::string frame;
     ASSERT_TRUE(WaitFor([&] { return !(frame = FindFrame()).empty(); }, 10000)) << "the grab frame did not open";
@@ -347,6 +363,14 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
         ASSERT_TRUE(area) << "ImageMagick does not read " << file;
         EXPECT_EQ(area->width, marked->width) << "the grab is not the marked area's size";
         EXPECT_EQ(area->height, marked->height);
+        if (area->width == marked->width && area->height == marked->height) {
+            const Comparison inside = Compare(*area, painted, marked->x, marked->y, [](int32_t, int32_t) { return false; });
+            EXPECT_EQ(inside.differing, 0) << "the grab at " << marked->x << "," << marked->y
+                                           << " differs from the screen there, first at " << inside.firstX << ","
+                                           << inside.firstY << " (" << inside.differing << " of " << inside.compared
+                                           << ")" << WhereItCameFrom(*area, painted, *marked);
+            EXPECT_GT(inside.compared, int64_t(area->width) * area->height / 2);
+        }
     }
 
     // 7. File > Print: the last grab at its own size on the page, at the display's DPI.
