@@ -141,6 +141,14 @@ std::string WhereItCameFrom(const Screenshot& grab, const Screenshot& screen, co
     return "; it is not the screen anywhere near";
 }
 
+bool WriteScreenshot(const fs::path& path, const Screenshot& screen) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", screen.width, screen.height);
+    const bool written = std::fwrite(screen.rgb.data(), 1, screen.rgb.size(), file) == screen.rgb.size();
+    return std::fclose(file) == 0 && written;
+}
+
 class ScaledDesktopEndToEnd : public EndToEndTest, public testing::WithParamInterface<ScaleCase> {
 protected:
     ScaledDesktopEndToEnd() : EndToEndTest("tarnvel-scale-e2e") {}
@@ -219,6 +227,19 @@ protected:
         const ColourBox outline = FindColour(screen, kOutline, inside);
         if (outline.Empty()) return std::nullopt;
         return Rect{outline.left, outline.top, outline.right - outline.left + 1, outline.bottom - outline.top + 1};
+    }
+
+    // Keeps what a failed area grab is judged by, under names that tell which:
+    // the saved grab, the screen it is compared with, and the screen with the frame on it.
+    void KeepForFailure(const std::string& what, const fs::path& grab, const Screenshot& screen,
+                        const Screenshot& withFrame) {
+        const std::string prefix =
+            (fs::temp_directory_path() / ("tarnvel-scale-" + std::string(GetParam().name) + "-" + what)).string();
+        std::error_code ignored;
+        fs::copy_file(grab, prefix + "-grab.bmp", fs::copy_options::overwrite_existing, ignored);
+        WriteScreenshot(prefix + "-screen.ppm", screen);
+        WriteScreenshot(prefix + "-with-frame.ppm", withFrame);
+        std::printf("kept %s-*\n", prefix.c_str());
     }
 
     std::string mainWindow;
@@ -370,6 +391,10 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
                                            << inside.firstY << " (" << inside.differing << " of " << inside.compared
                                            << ")" << WhereItCameFrom(*area, painted, *marked);
             EXPECT_GT(inside.compared, int64_t(area->width) * area->height / 2);
+            if (inside.differing != 0) {
+                std::printf("frame inside at %d,%d %dx%d\n", at->x, at->y, at->width, at->height);
+                KeepForFailure("grab" + std::to_string(grabNumber - 1), file, painted, shown);
+            }
         }
     }
 
