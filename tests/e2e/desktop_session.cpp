@@ -122,6 +122,13 @@ std::string ActiveWindow() {
     return std::to_string(std::stoul(last, nullptr, 16));
 }
 
+std::string FocusedWindow() {
+    std::istringstream words(RunProgram({"xdotool", "getwindowfocus"}).output);
+    std::string window;
+    words >> window;
+    return window;
+}
+
 std::string WindowUnderPointer() {
     std::istringstream lines(RunProgram({"xdotool", "getmouselocation", "--shell"}).output);
     for (std::string line; std::getline(lines, line);) {
@@ -147,6 +154,30 @@ std::optional<WindowGeometry> ReadGeometry(const std::string& window) {
         if (auto value = valueAfter("  Height:")) geometry.height = *value;
     }
     return geometry;
+}
+
+bool WindowExists(const std::string& window) { return RunProgram({"xwininfo", "-id", window}).status == 0; }
+
+std::string TopLevelAncestor(const std::string& window) {
+    std::string current = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        // "  Root window id: 0x50d (the root window) ..." and "  Parent window id: 0x2002d4 ..."
+        const ProgramResult tree = RunProgram({"xwininfo", "-id", current, "-tree"});
+        if (tree.status != 0) return {};
+        std::string root, parent;
+        std::istringstream lines(tree.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string first, second, third, id;
+            if (!(words >> first >> second >> third >> id) || second != "window" || third != "id:") continue;
+            if (first == "Root") root = id;
+            if (first == "Parent") parent = id;
+        }
+        if (root.empty() || parent.empty()) return {};
+        if (parent == root) return current;
+        current = parent;
+    }
+    return {};
 }
 
 std::vector<std::string> SearchVisibleWindows(const std::vector<std::string>& how) {

@@ -86,6 +86,8 @@ bool ProgramOnPath(const std::string& name);
 
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), as xdotool names windows (decimal); empty if none.
 std::string ActiveWindow();
+// The window that has the input focus, as xdotool names windows; empty if xdotool did not say.
+std::string FocusedWindow();
 // The window the pointer is over, as xdotool names windows; empty if xdotool did not say.
 std::string WindowUnderPointer();
 
@@ -94,6 +96,12 @@ struct WindowGeometry {
 };
 // Where the window's inside lies on the screen, as xwininfo reads it.
 std::optional<WindowGeometry> ReadGeometry(const std::string& window);
+
+// Whether the server still has the window (xwininfo finds it).
+bool WindowExists(const std::string& window);
+// The child of the root that holds the window: the window manager's frame round
+// it, or the window itself; empty if xwininfo could not tell.
+std::string TopLevelAncestor(const std::string& window);
 
 // The ids of the visible windows xdotool search finds, how naming its options ("--name", pattern).
 std::vector<std::string> SearchVisibleWindows(const std::vector<std::string>& how);

@@ -153,7 +153,14 @@ class ScaledDesktopEndToEnd : public EndToEndTest, public testing::WithParamInte
 protected:
     ScaledDesktopEndToEnd() : EndToEndTest("tarnvel-scale-e2e") {}
 
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp()); }
+    // The program starts in the scratch folder, where its first save dialog
+    // opens; the grabs are saved there under bare names.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(EndToEndTest::SetUp());
+        previousFolder_ = fs::current_path();
+        fs::current_path(scratch.Path());
+    }
+    void TearDown() override { fs::current_path(previousFolder_); }
 
     std::string Scratch() const { return scratch.String(); }
 
@@ -196,16 +203,24 @@ protected:
         MoveMouse(mainGeometry.x + mainGeometry.width - 3, mainGeometry.y + mainGeometry.height - 3);
     }
 
-    // Save As from the toolbar (Image2), the name typed into the dialog.
+    // Save As from the toolbar (Image2), the name typed into the dialog, which
+    // shows the scratch folder. A whole path is not typed: its folder is a
+    // name the dialog picks out in its list on the way, and under load it may
+    // still hold that pick when Return comes and open the folder instead.
     void SaveAs(const fs::path& file) {
         ClickToolbar(950, 160, 240);
         const std::string dialog = WaitForWindow("^Save As$", 10000);
         ASSERT_FALSE(dialog.empty()) << "the toolbar did not open the save dialog";
         ASSERT_NO_FATAL_FAILURE(ExpectOverTheMainWindow(dialog, "the save dialog"));
-        Pause(300);
-        Xdotool({"type", "--delay", "5", file.string()});
+        // Keys go where the input focus is: typed before the dialog has it,
+        // they reach a window the dialog blocks, or a dialog not yet active.
+        ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == dialog && FocusedWindow() == dialog; }, 10000))
+            << "the save dialog never got the focus";
+        Xdotool({"type", "--delay", "5", file.filename().string()});
         Xdotool({"key", "Return"});
-        ASSERT_TRUE(WaitForWindowCount("^Save As$", 0, 10000)) << "the save dialog did not close";
+        ASSERT_TRUE(WaitForWindowCount("^Save As$", 0, 10000))
+            << "the save dialog did not close"
+            << KeptScreen("save-" + file.stem().string());
         ASSERT_TRUE(WaitUntilWritten(file)) << file << " was not written";
     }
 
@@ -229,6 +244,15 @@ protected:
         return Rect{outline.left, outline.top, outline.right - outline.left + 1, outline.bottom - outline.top + 1};
     }
 
+    // For a failure's message: the screen as it is now, kept under a name that tells which.
+    std::string KeptScreen(const std::string& what) const {
+        const fs::path kept =
+            fs::temp_directory_path() / ("tarnvel-scale-" + std::string(GetParam().name) + "-" + what + ".ppm");
+        Screenshot screen;
+        if (!TakeScreenshot(Scratch(), screen) || !WriteScreenshot(kept, screen)) return "";
+        return "; the screen is kept in " + kept.string();
+    }
+
     // Keeps what a failed area grab is judged by, under names that tell which:
     // the saved grab, the screen it is compared with, and the screen with the frame on it.
     void KeepForFailure(const std::string& what, const fs::path& grab, const Screenshot& screen,
@@ -245,6 +269,9 @@ protected:
     std::string mainWindow;
     WindowGeometry mainGeometry;
     ScreenPoint client;
+
+private:
+    fs::path previousFolder_;
 };
 
 TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsTheDpi) {
@@ -294,10 +321,16 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
         for (const std::string& id : VisibleWindows(kMainWindowName))
             if (id != mainWindow) message = id;
         return !message.empty();
-    }, 10000)) << "no message box";
+    }, 10000)) << "no message box" << KeptScreen("no-message-box");
     ASSERT_NO_FATAL_FAILURE(ExpectOverTheMainWindow(message, "the message box"));
+    const std::string messageFrame = TopLevelAncestor(message);
+    ASSERT_FALSE(messageFrame.empty()) << "xwininfo does not tell where the message box lies";
     Xdotool({"key", "Return"});
     ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1)) << "the message box did not close";
+    // xwd walks the whole window tree and gives up on a window that goes
+    // while it looks: the box and the frame round it are gone first.
+    ASSERT_TRUE(WaitFor([&] { return !WindowExists(message) && !WindowExists(messageFrame); }, 10000))
+        << "the message box's windows were not destroyed";
 
     // 5. The whole screen: the saved grab is the root window as xwd read it
     //    just before, every device pixel, but for the main window and the stamp.
