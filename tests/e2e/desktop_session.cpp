@@ -236,13 +236,21 @@ int RunningProgram::Close(int timeoutMs) {
     // Alt+F4 closes whichever window is active: on a busy machine the window
     // manager may still hand the focus to another of the program's windows
     // (the grab frame the user just clicked) after the first request.
-    WaitFor([&] {
+    const bool active = WaitFor([&] {
         if (ActiveWindow() == mainWindow_) return true;
         ActivateWindow(mainWindow_);
         return false;
     });
+    const std::string activeAtKey = ActiveWindow();
     Xdotool({"key", "alt+F4"});
-    return program_.Wait(timeoutMs);
+    const int status = program_.Wait(timeoutMs);
+    if (status == -1) {
+        // Say where the key went, so that a failure tells which side missed it.
+        ADD_FAILURE() << "the program did not end " << timeoutMs << " ms after Alt+F4; the main window " << mainWindow_
+                      << (active ? " was" : " never became") << " active, the key went with " << activeAtKey
+                      << " active, and " << ActiveWindow() << " is active now";
+    }
+    return status;
 }
 
 int32_t Pixels(double twips) { return static_cast<int32_t>(std::lround(twips / kTwipsPerPixel)); }
