@@ -236,19 +236,22 @@ int RunningProgram::Close(int timeoutMs) {
     // Alt+F4 closes whichever window is active: on a busy machine the window
     // manager may still hand the focus to another of the program's windows
     // (the grab frame the user just clicked) after the first request.
+    // openbox may go on naming the main window active (_NET_ACTIVE_WINDOW) while
+    // the input focus is elsewhere: its Alt+F4 then closes nothing. The key goes
+    // once both name the main window.
     const bool active = WaitFor([&] {
-        if (ActiveWindow() == mainWindow_) return true;
+        if (ActiveWindow() == mainWindow_ && FocusedWindow() == mainWindow_) return true;
         ActivateWindow(mainWindow_);
         return false;
     });
-    const std::string activeAtKey = ActiveWindow();
+    const std::string activeAtKey = ActiveWindow(), focusAtKey = FocusedWindow();
     Xdotool({"key", "alt+F4"});
     const int status = program_.Wait(timeoutMs);
     if (status == -1) {
         // Say where the key went, so that a failure tells which side missed it.
-        ADD_FAILURE() << "the program did not end " << timeoutMs << " ms after Alt+F4; the main window " << mainWindow_
-                      << (active ? " was" : " never became") << " active, the key went with " << activeAtKey
-                      << " active, and " << ActiveWindow() << " is active now";
+        ADD_FAILURE() << "the program did not end (or died) " << timeoutMs << " ms after Alt+F4; the main window " << mainWindow_
+                      << (active ? " was" : " never became") << " active with the focus, the key went with " << activeAtKey
+                      << " active and " << focusAtKey << " focused, and " << ActiveWindow() << " is active now";
     }
     return status;
 }
