@@ -175,16 +175,19 @@ public:
     }
 
 protected:
+    // Paints what of area lies outside inner (each pixel once).
+    static void FillOutside(QPainter& painter, const QRect& area, const QRect& inner, const QColor& colour) {
+        QRegion outside(area);
+        outside -= inner;
+        for (const QRect& part : outside) painter.fillRect(part, colour);
+    }
+
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         const int border = box_.Border();
         const QRect client(border, border, box_.clientWidth, box_.clientHeight);
-        if (border > 0) {
-            // Only the frame round the client: the picture covers the rest.
-            QRegion frame(rect());
-            frame -= client;
-            for (const QRect& strip : frame) painter.fillRect(strip, detail::ToQColor(SystemColorWindowText));
-        }
+        // Only the frame round the client: the picture covers the rest.
+        if (border > 0) FillOutside(painter, rect(), client, detail::ToQColor(SystemColorWindowText));
         box_.Settle();
         // The surface's own memory, wrapped, not copied: no conversion per paint.
         const QImage surface = detail::WrapSurfaceForReading(box_.surface);
@@ -193,11 +196,7 @@ protected:
         const QRect shown = surface.isNull() ? QRect() : QRect(border, border, surface.width(), surface.height()) & client;
         const QRect exposed = event->rect() & shown;
         if (!exposed.isEmpty()) painter.drawImage(exposed, surface, exposed.translated(-border, -border));
-        if (shown != client) {
-            QRegion uncovered(client);
-            uncovered -= shown;
-            for (const QRect& part : uncovered) painter.fillRect(part, detail::ToQColor(box_.backColor));
-        }
+        if (shown != client) FillOutside(painter, client, shown, detail::ToQColor(box_.backColor));
         // Outside the client (a box too small for its border) nothing more shows.
     }
 
