@@ -8,28 +8,17 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include <malloc.h>
-
 #include <cstddef>
 #include <string>
 
 #include "runtime/detail/form_impl.h"
 #include "runtime/form.h"
+#include "support/live_heap.h"
 #include "x11_session.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
-size_t LiveHeapBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
+using testsupport::LiveHeapBytes;
 
 class TitledForm : public runtime::Form {
 public:

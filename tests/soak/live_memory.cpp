@@ -1,21 +1,16 @@
 #include "live_memory.h"
 
-#include <malloc.h>
 #include <unistd.h>
-
-#include <QPixmap>
-#include <QPixmapCache>
-#include <QString>
 
 #include <csignal>
 #include <cstring>
 
 #include "gdi/gdi.h"
 #include "ole/picture.h"
+#include "support/live_heap.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's own interface.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
 extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
 extern "C" void __sanitizer_set_death_callback(void (*callback)());
 #define TARNVEL_SOAK_SANITIZER 1
@@ -49,27 +44,8 @@ LiveReading ReadLive(int64_t command) {
     reading.command = command;
     reading.gdiObjects = gdi::CountLiveObjects().Total();
     reading.pictures = ole::CountLivePictures();
-#ifdef TARNVEL_SOAK_SANITIZER
-    reading.heapBytes = __sanitizer_get_current_allocated_bytes();
-#else
-    reading.heapBytes = mallinfo2().uordblks;
-#endif
+    reading.heapBytes = testsupport::LiveHeapBytes();
     return reading;
-}
-
-bool FillPictureCache() {
-    // Small pictures, like most of what the style keeps: each costs the cache
-    // its least unit, so twice the limit of them fill it whatever it held.
-    QPixmap blank(16, 16);
-    blank.fill(Qt::white);
-    const int limit = QPixmapCache::cacheLimit();
-    const auto name = [](int filler) { return QStringLiteral("tarnvel-soak-filler-%1").arg(filler); };
-    for (int filler = 0; filler < 2 * limit; ++filler) {
-        if (!QPixmapCache::insert(name(filler), blank.copy())) return false;
-    }
-    // Full: the first of them has had to make room for the later ones.
-    QPixmap first;
-    return !QPixmapCache::find(name(0), &first);
 }
 
 void PrintHeapByPlace(bool everyPlace) {

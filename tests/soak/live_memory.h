@@ -17,13 +17,6 @@ struct LiveReading {
 
 LiveReading ReadLive(int64_t command);
 
-// Fills the toolkit's picture cache to its limit with blank pictures, which
-// the cache gives up first as real ones come (the least used go). The cache
-// is bounded by the pixels it holds, but it fills over thousands of commands
-// (a style caches every button's look under the button's own palette): full
-// from the start, its filling is not taken for growth. Returns whether it is
-// full: the first blank picture had to make room for the later ones.
-bool FillPictureCache();
 // Prints the live heap by the places that allocated it, largest first, when
 // the sanitizer can (so a growth can be traced to its cause): the largest
 // places, or every one (to compare two readings).

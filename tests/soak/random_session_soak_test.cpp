@@ -182,7 +182,6 @@ protected:
         session->WholeScreenGrab();
         session->SaveGood();
         session->Print();
-        EXPECT_TRUE(FillPictureCache()) << "the toolkit's picture cache could not be filled before the counts";
         const LiveReading atStart = Settle();
         LiveReading afterWarmUp = atStart;
         LiveReading highest = atStart;

@@ -24,8 +24,6 @@ namespace runtime {
 
 namespace {
 
-constexpr int kPixmapCacheKiB = 256;
-
 bool running = false;
 Application* current = nullptr;
 
@@ -50,10 +48,12 @@ Application::Application(int& argc, char** argv) : state_(std::make_unique<State
     // The program decides when it ends: when its last form is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);
     detail::ShareStandardIcons();
-    // The toolkit also caches what it draws of each new button or header
-    // under keys of that widget's own: bounded, but at 10 MiB of pixels. What
-    // our few windows do reuse fits in far less.
-    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
+    // The toolkit caches what it draws of a button or a header under a name
+    // made of that widget's palette, and keeps the name after the drawing
+    // has left the cache (clear() keeps the names too). Every coloured form
+    // brings new palettes, so the names piled up without end. With no room
+    // nothing is kept; redrawing our few buttons costs next to nothing.
+    QPixmapCache::setCacheLimit(0);
     state_->scaling.Restore();
     SetDisplayScale(detail::ReadDisplayScale());
     // Pictures measure their pixels at the display's DPI (printing at their own size follows it).
