@@ -1,9 +1,11 @@
-# The program at 100, 150 and 200 % and on two monitors, each on a private
+# The program at 100, 150 and 200 % and on two monitors, under openbox and
+# (at 200 % and on two monitors) under icewm too, each on a private
 # Xvfb with its own DPI (Xft.dpi) and RandR monitors.
 # Printing goes to the test printer (TARNVEL_TEST_PDF_DIR from the test command).
 if(TARGET tarnvel AND TARGET tarnvel_print_test_support)
   tarnvel_add_test(display_scale_e2e_test LABEL e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_scale_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scaled_desktop.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp
       ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp
       ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
     LIBRARIES tarnvel_print_test_support)

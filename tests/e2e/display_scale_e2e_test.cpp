@@ -160,7 +160,9 @@ protected:
         previousFolder_ = fs::current_path();
         fs::current_path(scratch.Path());
     }
-    void TearDown() override { fs::current_path(previousFolder_); }
+    void TearDown() override {
+        if (!previousFolder_.empty()) fs::current_path(previousFolder_);
+    }
 
     std::string Scratch() const { return scratch.String(); }
 
@@ -471,7 +473,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"At192DpiFromXftDpi", {2048, 1536, 192, {}}, nullptr, 192, 980, 40, {}, true},
         ScaleCase{"At192DpiFromQtScaleFactor", {2048, 1536, 0, {}}, "2", 192, 980, 40, {}},
         // The frame on the left monitor, on the right one, and across the boundary.
-        ScaleCase{"OnTwoMonitors", {1824, 768, 96, kTwoMonitors}, nullptr, 96, 1200, 30, {{1100, 420}, {960, 300}}}),
+        ScaleCase{"OnTwoMonitors", {1824, 768, 96, kTwoMonitors}, nullptr, 96, 1200, 30, {{1100, 420}, {960, 300}}},
+        // icewm draws a border round every window and says how wide in _NET_FRAME_EXTENTS.
+        ScaleCase{"At192DpiFromXftDpiUnderIceWm", {2048, 1536, 192, {}, WindowManager::IceWm}, nullptr, 192, 980, 40,
+                  {}},
+        ScaleCase{"OnTwoMonitorsUnderIceWm", {1824, 768, 96, kTwoMonitors, WindowManager::IceWm}, nullptr, 96, 1200,
+                  30, {{1100, 420}, {960, 300}}}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,12 +46,7 @@ ScaledDesktop::ScaledDesktop(const DesktopLayout& layout, const std::string& scr
             return;
         }
     }
-    windowManager_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{"openbox"});
-    if (!windowManager_->Started() ||
-        !WaitFor([] { return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
-                             std::string::npos; }, 10000)) {
-        failure_ = "openbox did not start";
-    }
+    windowManager_ = StartWindowManager(layout.manager, scratchFolder, failure_);
 }
 
 bool ScaledDesktop::StartServer(const DesktopLayout& layout) {

@@ -2,7 +2,7 @@
 // A desktop of its own for one end-to-end test: a private Xvfb of a given
 // size, the DPI a desktop asks for through the X resources (Xft.dpi, as xrdb
 // sets it), RandR monitors laid over the screen (xrandr --setmonitor), and a
-// window manager. While it lives, DISPLAY names it, so every outside program
+// window manager (openbox or icewm). While it lives, DISPLAY names it, so every outside program
 // the test runs (xdotool, import, the program under test) meets it.
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "desktop_session.h"
 #include "outside_programs.h"
+#include "window_manager.h"
 
 namespace e2etest {
 
@@ -25,6 +26,7 @@ struct DesktopLayout {
     int32_t width = 1024, height = 768;
     int dotsPerInch = 0;            // 0: no Xft.dpi set
     std::vector<Monitor> monitors;  // none: the screen is one monitor
+    WindowManager manager = WindowManager::Openbox;
 };
 
 class ScaledDesktop {
