@@ -1,11 +1,12 @@
-// A user's whole session, end to end: on a 1920 x 1080 screen showing a known
-// picture, tarnvel is driven only by xdotool (menus by their access keys and
-// arrow keys, toolbar items by where they sit): whole-screen grab, drag,
-// stretch by the corner, "50%", "Horizontal", "90", save as JPEG, Reset, area
-// grab through the frame moved and resized, "180", "-25%", save as BMP, both
-// prints, Clear, and closing with the frame still open. After each step the
-// screen, read by ImageMagick, is held against what the test works out from
-// the known picture; the files (djpeg, ImageMagick) and pages (poppler) too.
+// A user's whole session, end to end, under openbox and under icewm: on a
+// 1920 x 1080 screen showing a known picture, tarnvel is driven only by
+// xdotool (menus by their access keys and arrow keys, toolbar items by where
+// they sit): whole-screen grab, drag, stretch by the corner, "50%",
+// "Horizontal", "90", save as JPEG, Reset, area grab through the frame moved
+// and resized, "180", "-25%", save as BMP, both prints, Clear, and closing
+// with the frame still open. After each step the screen, read by
+// ImageMagick, is held against what the test works out from the known
+// picture; the files (djpeg, ImageMagick) and pages (poppler) too.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -38,6 +39,9 @@ constexpr int32_t kScreenHeight = 1080;
 constexpr double kTwipsPerPixel = 15;  // as Pixels counts them, for sizes read back
 // the save dialog may take a while on a busy machine
 constexpr int kDialogTimeoutMs = 8000;
+// How far the view's origin, fitted to a scaled view with a tolerance, may be
+// from where it stands: the first exact checks after such fits search this far.
+constexpr int32_t kFittedOriginSlack = 3;
 
 // Seconds since the session began, printed beside each step.
 double Elapsed() {
@@ -100,11 +104,12 @@ std::vector<std::string> NewPdfs(const std::string& folder, const std::set<std::
     return fresh;
 }
 
-class UserSession : public ::testing::Test {
+class UserSession : public ::testing::TestWithParam<WindowManager> {
 protected:
     void SetUp() override {
         Elapsed();
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "display", "convert",
+        ASSERT_TRUE(ProgramOnPath(WindowManagerName(GetParam()))) << WindowManagerName(GetParam()) << " is missing";
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xprop", "import", "display", "convert",
                                  "djpeg", "pdfimages", "pdfinfo", "pdftoppm"}) {
             ASSERT_TRUE(ProgramOnPath(tool)) << tool << " is missing";
         }
@@ -121,7 +126,7 @@ protected:
         // the program on the X server, whatever the test runner was given
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("TARNVEL_DISPLAY");
-        desktop = std::make_unique<SessionDesktop>(kScreenWidth, kScreenHeight, Work());
+        desktop = std::make_unique<SessionDesktop>(kScreenWidth, kScreenHeight, Work(), GetParam());
         ASSERT_TRUE(desktop->Ready()) << desktop->Failure();
     }
 
@@ -241,7 +246,7 @@ protected:
     RgbImage shown;                // what it should show
 };
 
-TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
+TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     const char* pdfFolder = std::getenv("TARNVEL_TEST_PDF_DIR");
     if (!pdfFolder || !std::getenv("CUPS_SERVER"))
         GTEST_SKIP() << "no test printer (CUPS_SERVER, TARNVEL_TEST_PDF_DIR): the test command starts one";
@@ -325,7 +330,7 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     const double perCent = std::nearbyint(kScreenWidth * kTwipsPerPixel / 100);
     const double p = std::nearbyint(widthTwips / perCent);
     const double heightTwips = kScreenHeight * kTwipsPerPixel * p / 100;
-    int32_t width = Pixels(widthTwips) - 2, height = static_cast<int32_t>(heightTwips / kTwipsPerPixel) - 2;
+    int32_t width = Pixels(widthTwips) - 2, height = Pixels(heightTwips) - 2;
     screen = Screen();
     ExpectNoMessageBox("the stretch");
     Adopt(CheckView("stretch (corner)", screen, width, height, 1, 16, 0.90,
@@ -358,7 +363,7 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
                                                 ViewVisibleArea(),
                                                 [](int32_t w, int32_t, int32_t x, int32_t y) {
                                                     return SourcePoint{w - 1 - x, y};
-                                                }),
+                                                }, 1, kFittedOriginSlack),
                     0.99);
         const RgbImage mirrored = Mirrored(shown, true, false);
         Adopt(CheckView("Horizontal", screen, shown.width, shown.height, 0, 16, 0.90,
@@ -380,7 +385,7 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
                                         ViewVisibleArea(),
                                         [](int32_t w, int32_t h, int32_t x, int32_t y) {
                                             return QuarterTurnSource(w, h, true, x, y);
-                                        }),
+                                        }, 1, kFittedOriginSlack),
                     0.99);
         Adopt(CheckView("90", screen, unturned.height, unturned.width, 1, 16, 0.90, [&](int32_t w, int32_t h) {
             return QuarterTurned(Scaled(unturned, h, w), true);
@@ -432,13 +437,13 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
                                                       turnedWidth, false, ViewVisibleArea(),
                                                       [](int32_t w, int32_t, int32_t x, int32_t y) {
                                                           return SourcePoint{w - 1 - x, y};
-                                                      }, 0),
+                                                      }, 0, 0),
                 1.0);
     ExpectExact("90, exactly", CheckExactMap(beforeTurn, afterTurn, viewX, viewY, turnedHeight, turnedWidth, true,
                                              ViewVisibleArea(),
                                              [](int32_t w, int32_t h, int32_t x, int32_t y) {
                                                  return QuarterTurnSource(w, h, true, x, y);
-                                             }, 0),
+                                             }, 0, 0),
                 1.0);
 
     // ---- 9. area grab through the frame, moved and resized ----
@@ -502,7 +507,7 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
                                          ViewVisibleArea(),
                                          [](int32_t w, int32_t h, int32_t x, int32_t y) {
                                              return SourcePoint{w - 1 - x, h - 1 - y};
-                                         }),
+                                         }, 1, 1),
                     1.0);
         const RgbImage turned = Mirrored(areaStamped, true, true);
         Adopt(CheckView("180", screen, areaWidth, areaHeight, 0, 0, 1.0, [&](int32_t, int32_t) { return turned; }));
@@ -600,6 +605,11 @@ TEST_F(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     EXPECT_TRUE(SearchAllWindows({"--class", "tarnvel"}).empty()) << "a window of the program is left";
     EXPECT_TRUE(SearchAllWindows({"--name", "Tarnvel|Save As|Failed print"}).empty()) << "a window is left";
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, UserSession, ::testing::Values(WindowManager::Openbox, WindowManager::IceWm),
+                         [](const ::testing::TestParamInfo<WindowManager>& info) {
+                             return WindowManagerName(info.param);
+                         });
 
 }  // namespace
 }  // namespace e2etest

@@ -100,9 +100,10 @@ namespace e2etest {
 // Whether the view after a flip or a turn holds, pixel for pixel, the view
 // before it under the command's exact map: after (x, y) = before (map(W, H, x,
 // y)), both read on the screen with the view's client area at the same origin.
-// The origin and the size before are known to a pixel; the best fit counts.
-// exchanged: the result is H wide and W high (a quarter turn). slack 0: the
-// geometry is known exactly.
+// The size before is known to sizeSlack pixels and the origin to originSlack
+// (an origin fitted to a scaled view, which the test cannot work out exactly,
+// may be a few pixels off); the best fit counts. exchanged: the result is H
+// wide and W high (a quarter turn). Both slacks 0: the geometry is known exactly.
 struct ExactCheck {
     int64_t compared = 0;
     int64_t equal = 0;
@@ -112,12 +113,12 @@ struct ExactCheck {
 template <class Map>
 ExactCheck CheckExactMap(const Screenshot& before, const Screenshot& after, int32_t originX, int32_t originY,
                          int32_t width, int32_t height, bool exchanged, const Area& visible, Map map,
-                         int32_t slack = 1) {
+                         int32_t sizeSlack, int32_t originSlack) {
     ExactCheck best;
-    for (int32_t dh = -slack; dh <= slack; ++dh)
-        for (int32_t dw = -slack; dw <= slack; ++dw)
-            for (int32_t dy = -slack; dy <= slack; ++dy)
-                for (int32_t dx = -slack; dx <= slack; ++dx) {
+    for (int32_t dh = -sizeSlack; dh <= sizeSlack; ++dh)
+        for (int32_t dw = -sizeSlack; dw <= sizeSlack; ++dw)
+            for (int32_t dy = -originSlack; dy <= originSlack; ++dy)
+                for (int32_t dx = -originSlack; dx <= originSlack; ++dx) {
                     ExactCheck check;
                     check.width = width + dw;
                     check.height = height + dh;
