@@ -46,14 +46,10 @@ protected:
     }
     void StartPlaced() {
         ASSERT_NO_FATAL_FAILURE(Start());
-        const std::optional<WindowGeometry> read = PlaceWindow(mainWindow, 250, 120, 760, 600);
-        ASSERT_TRUE(read);
-        geometry = *read;
-        Screenshot shown;
-        ASSERT_TRUE(TakeScreenshot(Work(), shown));
-        const std::optional<ScreenPoint> origin = FindClientOrigin(shown, geometry);
-        ASSERT_TRUE(origin) << "the whole-screen button is not on the screen";
-        client = *origin;
+        PlacedMainWindow placed;
+        ASSERT_NO_FATAL_FAILURE(PlaceMainWindow(mainWindow, Work(), placed));
+        geometry = placed.geometry;
+        client = placed.client;
     }
     void Key(const std::string& keys) {
         ActivateWindow(mainWindow);

@@ -279,6 +279,17 @@ std::optional<ScreenPoint> FindClientOrigin(const Screenshot& screen, const Wind
     return ScreenPoint{fill.left - 1 - Pixels(0) - Pixels(1800), fill.top - 1 - Pixels(-80) - Pixels(180)};
 }
 
+void PlaceMainWindow(const std::string& window, const std::string& scratchFolder, PlacedMainWindow& placed) {
+    const std::optional<WindowGeometry> geometry = PlaceWindow(window, 250, 120, 760, 600);
+    ASSERT_TRUE(geometry) << "the main window could not be placed";
+    placed.geometry = *geometry;
+    Screenshot shown;
+    ASSERT_TRUE(TakeScreenshot(scratchFolder, shown));
+    const std::optional<ScreenPoint> origin = FindClientOrigin(shown, placed.geometry);
+    ASSERT_TRUE(origin) << "the whole-screen button is not on the screen";
+    placed.client = *origin;
+}
+
 ScreenPoint ClientPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips) {
     return {clientOrigin.x + Pixels(xTwips), clientOrigin.y + Pixels(yTwips)};
 }

@@ -158,6 +158,15 @@ ColourBox FindColour(const Screenshot& screen, uint32_t colour, const WindowGeom
 // whole-screen button's picture (Shape4, filled 0x00C0C0, at 1800, 180 in the
 // toolbar frame; its one-pixel border drawn inside). None if it is not shown.
 std::optional<ScreenPoint> FindClientOrigin(const Screenshot& screen, const WindowGeometry& window);
+// The main window at the tests' usual place (250, 120, 760 x 600), and where
+// its client area starts, found on a fresh screenshot (FindClientOrigin).
+struct PlacedMainWindow {
+    WindowGeometry geometry;
+    ScreenPoint client;
+};
+// Fails the test, fatally, when the window cannot be placed or its
+// whole-screen button is not on the screen.
+void PlaceMainWindow(const std::string& window, const std::string& scratchFolder, PlacedMainWindow& placed);
 // A point of the client area, in twips, on the screen.
 ScreenPoint ClientPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips);
 // A point of the toolbar frame (Frame2, at 0, -80 in the client area), in its own twips, on the screen.

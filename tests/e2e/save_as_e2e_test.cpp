@@ -62,17 +62,10 @@ protected:
         ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1)) << "no visible window named Tarnvel";
         mainWindow = tarnvel->MainWindow();
         ASSERT_FALSE(mainWindow.empty());
-        const std::optional<WindowGeometry> read = PlaceWindow(mainWindow, 250, 120, 760, 600);
-        ASSERT_TRUE(read);
-        geometry = *read;
-
-        // The client area's origin, from where the whole-screen button's
-        // picture shows on the screen.
-        Screenshot shown;
-        ASSERT_TRUE(TakeScreenshot(Work(), shown));
-        const std::optional<ScreenPoint> origin = FindClientOrigin(shown, geometry);
-        ASSERT_TRUE(origin) << "the whole-screen button is not on the screen";
-        client = *origin;
+        PlacedMainWindow placed;
+        ASSERT_NO_FATAL_FAILURE(PlaceMainWindow(mainWindow, Work(), placed));
+        geometry = placed.geometry;
+        client = placed.client;
     }
 
     void TearDown() override { tarnvel.reset(); }

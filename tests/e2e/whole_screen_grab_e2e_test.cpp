@@ -71,33 +71,30 @@ TEST_F(WholeScreenGrabEndToEnd, ClickOnTheWholeScreenButtonShowsTheScreenStamped
     ASSERT_TRUE(tarnvel.Started());
     const std::string& window = tarnvel.MainWindow();
     ASSERT_FALSE(window.empty()) << "no visible window named Tarnvel";
-    const std::optional<WindowGeometry> geometry = PlaceWindow(window, 250, 120, 760, 600);
-    ASSERT_TRUE(geometry.has_value());
-    ASSERT_GT(geometry->width, 400);
-    ASSERT_GT(geometry->height, 300);
-
     // 3. The client area's origin, from where the whole-screen button's
     //    picture shows on the screen.
-    Screenshot shown;
-    ASSERT_TRUE(TakeScreenshot(scratch.String(), shown));
-    const std::optional<ScreenPoint> client = FindClientOrigin(shown, *geometry);
-    ASSERT_TRUE(client.has_value()) << "the whole-screen button is not on the screen";
-    const int32_t clientX = client->x;
-    const int32_t clientY = client->y;
-    EXPECT_NEAR(clientX, geometry->x, 1) << "the client area spans the window's width";
-    const int32_t menuBarHeight = clientY - geometry->y;
+    PlacedMainWindow placed;
+    ASSERT_NO_FATAL_FAILURE(PlaceMainWindow(window, scratch.String(), placed));
+    const WindowGeometry& geometry = placed.geometry;
+    ASSERT_GT(geometry.width, 400);
+    ASSERT_GT(geometry.height, 300);
+    const int32_t clientX = placed.client.x;
+    const int32_t clientY = placed.client.y;
+    EXPECT_NEAR(clientX, geometry.x, 1) << "the client area spans the window's width";
+    const int32_t menuBarHeight = clientY - geometry.y;
     EXPECT_GE(menuBarHeight, 10);
     EXPECT_LE(menuBarHeight, 45);
 
     // 4. Click Label17 in its middle; the stamp lands at a random tenth of
     //    the height, so grab again until it lies in the part of the view the
     //    window shows.
-    const ScreenPoint click = ToolbarPoint(*client, 1800 + 255 / 2, 180 + 255 / 2);
+    const ScreenPoint click = ToolbarPoint(placed.client, 1800 + 255 / 2, 180 + 255 / 2);
+    Screenshot shown;
     ViewCheck best;
     int32_t bestOffsetX = 0, bestOffsetY = 0;
     for (int attempt = 0; attempt < 10 && best.stamp == 0; ++attempt) {
         MoveAndClick(click.x, click.y);
-        MoveMouse(geometry->x + geometry->width - 5, geometry->y + geometry->height - 5);
+        MoveMouse(geometry.x + geometry.width - 5, geometry.y + geometry.height - 5);
         Pause(700);
         ASSERT_TRUE(TakeScreenshot(scratch.String(), shown));
 
@@ -106,7 +103,7 @@ TEST_F(WholeScreenGrabEndToEnd, ClickOnTheWholeScreenButtonShowsTheScreenStamped
         best = ViewCheck();
         for (int32_t offsetY = -2; offsetY <= 2; ++offsetY) {
             for (int32_t offsetX = -2; offsetX <= 2; ++offsetX) {
-                const ViewCheck check = CheckView(shown, clientX + 17 + offsetX, clientY + 41 + offsetY, *geometry);
+                const ViewCheck check = CheckView(shown, clientX + 17 + offsetX, clientY + 41 + offsetY, geometry);
                 if (check.matching > best.matching) {
                     best = check;
                     bestOffsetX = offsetX;
