@@ -141,14 +141,6 @@ std::string WhereItCameFrom(const Screenshot& grab, const Screenshot& screen, co
     return "; it is not the screen anywhere near";
 }
 
-bool WriteScreenshot(const fs::path& path, const Screenshot& screen) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", screen.width, screen.height);
-    const bool written = std::fwrite(screen.rgb.data(), 1, screen.rgb.size(), file) == screen.rgb.size();
-    return std::fclose(file) == 0 && written;
-}
-
 class ScaledDesktopEndToEnd : public EndToEndTest, public testing::WithParamInterface<ScaleCase> {
 protected:
     ScaledDesktopEndToEnd() : EndToEndTest("tarnvel-scale-e2e") {}
@@ -251,7 +243,7 @@ protected:
         const fs::path kept =
             fs::temp_directory_path() / ("tarnvel-scale-" + std::string(GetParam().name) + "-" + what + ".ppm");
         Screenshot screen;
-        if (!TakeScreenshot(Scratch(), screen) || !WriteScreenshot(kept, screen)) return "";
+        if (!TakeScreenshot(Scratch(), screen) || !WriteScreenshot(kept.string(), screen)) return "";
         return "; the screen is kept in " + kept.string();
     }
 

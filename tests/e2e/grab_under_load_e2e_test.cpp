@@ -127,12 +127,7 @@ protected:
     // Keeps the screen the test saw for a failure, under a name that tells which.
     void Keep(const Screenshot& screen, const std::string& name) {
         const fs::path kept = fs::temp_directory_path() / ("grab-under-load-" + name + ".ppm");
-        FILE* file = std::fopen(kept.c_str(), "wb");
-        if (!file) return;
-        std::fprintf(file, "P6\n%d %d\n255\n", screen.width, screen.height);
-        std::fwrite(screen.rgb.data(), 1, screen.rgb.size(), file);
-        std::fclose(file);
-        std::printf("kept %s\n", kept.c_str());
+        if (WriteScreenshot(kept.string(), screen)) std::printf("kept %s\n", kept.c_str());
     }
 };
 

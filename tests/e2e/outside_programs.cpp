@@ -129,6 +129,13 @@ bool ReadPpm(const std::string& path, Screenshot& out) {
     return static_cast<size_t>(input.gcount()) == out.rgb.size();
 }
 
+bool WriteScreenshot(const std::string& path, const Screenshot& screen) {
+    std::ofstream output(path, std::ios::binary);
+    output << "P6\n" << screen.width << ' ' << screen.height << "\n255\n";
+    output.write(reinterpret_cast<const char*>(screen.rgb.data()), static_cast<std::streamsize>(screen.rgb.size()));
+    return static_cast<bool>(output);
+}
+
 bool WritePpm(const std::string& path, int32_t width, int32_t height, uint32_t (*colourAt)(int32_t x, int32_t y)) {
     std::ofstream output(path, std::ios::binary);
     output << "P6\n" << width << ' ' << height << "\n255\n";

@@ -51,6 +51,8 @@ bool ReadPpm(const std::string& path, Screenshot& out);
 // A whole file's bytes; empty when it cannot be read.
 std::string FileBytes(const std::string& path);
 
+// Writes the screenshot as a binary PPM (to keep what a failure was judged by).
+bool WriteScreenshot(const std::string& path, const Screenshot& screen);
 // Writes a binary PPM of the given size.
 bool WritePpm(const std::string& path, int32_t width, int32_t height, uint32_t (*colourAt)(int32_t x, int32_t y));
 
