@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gdi/worker_pool.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -18,6 +20,8 @@ namespace {
 constexpr int32_t kTileSide = 128;
 constexpr int32_t kBlockSide = 4;
 constexpr std::ptrdiff_t kPixelBytes = 4;
+// Below about half a megabyte a band is not worth waking a thread for.
+constexpr int64_t kPixelsPerBand = int64_t(1) << 17;
 
 uint32_t LoadPixel(const uint8_t* address) {
     uint32_t pixel;
@@ -114,11 +118,25 @@ void TurnQuarter(const gdi::PixelBuffer& source, const gdi::PixelBuffer& destina
                                              source.stride};
     const int32_t width = std::min(destination.width, source.height);
     const int32_t height = std::min(destination.height, source.width);
-    for (int32_t top = 0; top < height; top += kTileSide) {
-        for (int32_t left = 0; left < width; left += kTileSide) {
-            TurnTile(walk, destination, {left, top, std::min(left + kTileSide, width), std::min(top + kTileSide, height)});
+    if (width <= 0 || height <= 0) return;
+    // Rows of tiles are independent: a large frame shares them out in bands,
+    // since one thread turns it at well under the memory's speed.
+    const int32_t tileRows = (height + kTileSide - 1) / kTileSide;
+    const int64_t pixels = int64_t(width) * height;
+    const int32_t bands = int32_t(
+        std::clamp<int64_t>(pixels / kPixelsPerBand, 1, std::min(tileRows, gdi::AvailableWorkers())));
+    const auto turnBand = [&](int32_t band) {
+        const int32_t firstTileRow = int32_t(int64_t(tileRows) * band / bands);
+        const int32_t lastTileRow = int32_t(int64_t(tileRows) * (band + 1) / bands);
+        const auto bandBottom = int32_t(std::min<int64_t>(int64_t(lastTileRow) * kTileSide, height));
+        for (int32_t top = firstTileRow * kTileSide; top < bandBottom; top += kTileSide) {
+            for (int32_t left = 0; left < width; left += kTileSide) {
+                TurnTile(walk, destination,
+                         {left, top, std::min(left + kTileSide, width), std::min(top + kTileSide, height)});
+            }
         }
-    }
+    };
+    gdi::RunInParallel(bands, turnBand);
 }
 
 void TurnAboutCentre(const gdi::PixelBuffer& source, const gdi::PixelBuffer& destination, double radians) {

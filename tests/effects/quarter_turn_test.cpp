@@ -41,11 +41,13 @@ Frame Numbered(int32_t width, int32_t height, bool bottomUp) {
     return frame;
 }
 
-// Sizes around the tile side, so partial tiles at both edges are covered.
+// Sizes around the tile side, so partial tiles at both edges are covered; the
+// last two are large enough to be shared out in bands of uneven height.
 struct Size {
     int32_t width, height;
 };
-const Size kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {31, 33}, {32, 32}, {64, 3}, {65, 97}, {130, 129}};
+const Size kSizes[] = {{1, 1},  {1, 7},    {7, 1},     {31, 33},   {32, 32},
+                       {64, 3}, {65, 97}, {130, 129}, {1000, 701}, {1283, 397}};
 
 class QuarterTurnKernelTest : public ::testing::TestWithParam<std::tuple<Size, bool, bool>> {};
 

@@ -143,7 +143,7 @@ void StretchNearest(const SourceView& view, const Axis& across, const Axis& down
         const int64_t pixels = int64_t(count) * (rows.end - rows.begin);
         const int32_t bands = int32_t(std::clamp<int64_t>(pixels / (1 << 16), 1, 64));
         const int32_t rowCount = rows.end - rows.begin;
-        detail::RunInParallel(bands, [&](int32_t band) {
+        RunInParallel(bands, [&](int32_t band) {
             const int32_t first = rows.begin + int32_t(int64_t(rowCount) * band / bands);
             const int32_t last = rows.begin + int32_t(int64_t(rowCount) * (band + 1) / bands);
             for (int32_t j = first; j < last; ++j) copyRow(j);

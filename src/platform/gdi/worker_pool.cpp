@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace gdi::detail {
+namespace gdi {
 namespace {
 
 // One job at a time. Workers that wake late may still hold it after the
@@ -115,4 +115,4 @@ void RunInParallel(int32_t count, const std::function<void(int32_t)>& task) {
     Pool().Run(count, task);
 }
 
-}  // namespace gdi::detail
+}  // namespace gdi

@@ -1,11 +1,11 @@
 #pragma once
-// A few threads kept for the layer's large pixel jobs (resampling a frame),
+// A few threads kept for large pixel jobs (resampling or turning a frame),
 // so that a job does not pay for starting threads each time.
 
 #include <cstdint>
 #include <functional>
 
-namespace gdi::detail {
+namespace gdi {
 
 // The number of bands a job may be split into: the pool's threads plus the caller.
 int32_t AvailableWorkers();
@@ -14,4 +14,4 @@ int32_t AvailableWorkers();
 // thread, and returns when all have finished. Tasks must not throw.
 void RunInParallel(int32_t count, const std::function<void(int32_t)>& task);
 
-}  // namespace gdi::detail
+}  // namespace gdi

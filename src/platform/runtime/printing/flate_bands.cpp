@@ -91,7 +91,7 @@ int64_t DeflateRows(int32_t rows, size_t rowBytes, const RowSource& source, cons
     std::atomic<bool> stopped{!sink(std::string_view("\x78\x01", 2))};  // deflate, 32 KiB window, fastest level
     int64_t length = 2;
     uLong checksum = adler32(0, nullptr, 0);
-    gdi::detail::RunInParallel(bandCount, [&](int32_t index) {
+    gdi::RunInParallel(bandCount, [&](int32_t index) {
         Band& band = bands[size_t(index)];
         if (!stopped) CompressBand(band, rowBytes, source, index + 1 == bandCount);
         {
