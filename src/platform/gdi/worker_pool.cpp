@@ -115,4 +115,35 @@ void RunInParallel(int32_t count, const std::function<void(int32_t)>& task) {
     Pool().Run(count, task);
 }
 
+void RunInParallelInOrder(int32_t count, const std::function<void(int32_t)>& work,
+                          const std::function<void(int32_t)>& deliver) {
+    if (count <= 0) return;
+    std::mutex order;
+    std::vector<bool> finished(static_cast<std::size_t>(count), false);
+    int32_t next = 0;
+    bool delivering = false;
+    RunInParallel(count, [&](int32_t index) {
+        work(index);
+        {
+            std::lock_guard<std::mutex> lock(order);
+            finished[std::size_t(index)] = true;
+            if (delivering) return;  // the thread delivering now takes this one too
+            delivering = true;
+        }
+        // Delivered outside the lock, so that the others go on working meanwhile.
+        for (;;) {
+            int32_t ready = 0;
+            {
+                std::lock_guard<std::mutex> lock(order);
+                if (next == count || !finished[std::size_t(next)]) {
+                    delivering = false;
+                    return;
+                }
+                ready = next++;
+            }
+            deliver(ready);
+        }
+    });
+}
+
 }  // namespace gdi

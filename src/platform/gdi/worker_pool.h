@@ -14,4 +14,12 @@ int32_t AvailableWorkers();
 // thread, and returns when all have finished. Tasks must not throw.
 void RunInParallel(int32_t count, const std::function<void(int32_t)>& task);
 
+// Runs work(index) for every index as RunInParallel does, and hands each
+// finished index to deliver(index) in the order of the indices, one call at a
+// time, on whichever thread finished the work that made it next: a stream
+// can go out band by band while later bands are still being made. Neither
+// may throw.
+void RunInParallelInOrder(int32_t count, const std::function<void(int32_t)>& work,
+                          const std::function<void(int32_t)>& deliver);
+
 }  // namespace gdi

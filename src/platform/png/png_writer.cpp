@@ -1,73 +1,221 @@
 #include "png/png_writer.h"
 
-#include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gdi/worker_pool.h"
 
 namespace png {
 namespace {
 
 constexpr int kZlibLevel = 2;
+// The zlib header of a deflate stream with a 32 KiB window at a fast level.
+constexpr char kZlibHeader[] = {'\x78', '\x5E'};
 // PNG's own limit on a side.
 constexpr int32_t kLargestSide = 0x7FFFFFFF / 4;
+// Filtered bytes a band compresses on its own: a 1920x1080 screen makes two
+// dozen, enough to keep the workers busy.
+constexpr std::size_t kBandBytes = std::size_t(256) << 10;
+// zlib's window: each band starts from the bytes before it, so that the
+// bands together compress about as well as one stream does.
+constexpr std::size_t kWindowBytes = std::size_t(32) << 10;
+// Well below a chunk's limit of 2^31 - 1 bytes.
+constexpr std::size_t kLargestChunk = std::size_t(1) << 30;
 
-// What libpng's callbacks share with the write. Plain data only: libpng leaves
-// through longjmp, which must not skip a destructor.
-struct WriteState {
-    const ByteSink* sink = nullptr;
-    bool sinkFailed = false;
-    char message[200] = {};
+constexpr uint8_t kFilterSub = 1;
+constexpr uint8_t kFilterUp = 2;
+
+constexpr char kRowMissing[] = "a row of the picture could not be read";
+constexpr char kNoMemory[] = "there was not enough memory to compress the picture";
+constexpr char kNotWritten[] = "the bytes could not be written";
+
+void PutBigEndian(uint8_t* to, uint32_t value) {
+    for (int i = 0; i < 4; ++i) to[i] = uint8_t(value >> (24 - 8 * i));
+}
+
+// One chunk from its pieces of data, which the checksum covers in order.
+bool WriteChunk(const ByteSink& sink, const char type[4], std::initializer_list<std::string_view> pieces) {
+    std::size_t length = 0;
+    for (const std::string_view piece : pieces) length += piece.size();
+    uint8_t head[8];
+    PutBigEndian(head, uint32_t(length));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32_z(crc32(0, nullptr, 0), head + 4, 4);
+    if (!sink(head, sizeof head)) return false;
+    for (const std::string_view piece : pieces) {
+        // An empty piece may have no address, and zlib reads a null one as "start again".
+        if (piece.empty()) continue;
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
+        if (!sink(piece.data(), piece.size())) return false;
+    }
+    uint8_t tail[4];
+    PutBigEndian(tail, uint32_t(crc));
+    return sink(tail, sizeof tail);
+}
+
+// The picture's rows as PNG lays them out: a filter byte, then R,G,B for each
+// pixel, each byte less the one to its left (Sub) or above it (Up), whichever
+// leaves the smaller bytes, as libpng chooses.
+class RowFilter {
+public:
+    explicit RowFilter(int32_t width)
+        : pixelBytes_(std::size_t(width) * 3), previous_(pixelBytes_), current_(pixelBytes_), up_(pixelBytes_) {}
+
+    std::size_t LineBytes() const { return pixelBytes_ + 1; }
+
+    // Starts above row y: the row before it, or nothing above the top row.
+    bool Start(const ImageRows& rows, int32_t y) {
+        if (y == 0) {
+            std::fill(previous_.begin(), previous_.end(), uint8_t(0));
+            return true;
+        }
+        const uint8_t* above = rows.bgrRow(y - 1);
+        if (!above) return false;
+        ToRgb(above, previous_.data());
+        return true;
+    }
+
+    // Filters row y, the one after the last, into line (LineBytes() long).
+    bool Next(const ImageRows& rows, int32_t y, uint8_t* line) {
+        const uint8_t* bgr = rows.bgrRow(y);
+        if (!bgr) return false;
+        ToRgb(bgr, current_.data());
+        const std::size_t n = pixelBytes_;
+        const uint8_t* pixel = current_.data();
+        const uint8_t* above = previous_.data();
+        uint8_t* sub = line + 1;
+        uint64_t subSum = 0, upSum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const uint8_t left = i >= 3 ? pixel[i - 3] : 0;
+            sub[i] = uint8_t(pixel[i] - left);
+            up_[i] = uint8_t(pixel[i] - above[i]);
+            subSum += Magnitude(sub[i]);
+            upSum += Magnitude(up_[i]);
+        }
+        if (upSum < subSum) {
+            line[0] = kFilterUp;
+            std::memcpy(sub, up_.data(), n);
+        } else {
+            line[0] = kFilterSub;
+        }
+        previous_.swap(current_);
+        return true;
+    }
+
+private:
+    // A filtered byte's size as a signed value: small either side of zero.
+    static unsigned Magnitude(uint8_t value) { return value < 128 ? value : 256u - value; }
+
+    void ToRgb(const uint8_t* bgr, uint8_t* rgb) const {
+        for (std::size_t i = 0; i < pixelBytes_; i += 3) {
+            rgb[i] = bgr[i + 2];
+            rgb[i + 1] = bgr[i + 1];
+            rgb[i + 2] = bgr[i];
+        }
+    }
+
+    std::size_t pixelBytes_;
+    std::vector<uint8_t> previous_, current_, up_;
 };
 
-WriteState& StateOf(png_structp writer) { return *static_cast<WriteState*>(png_get_io_ptr(writer)); }
+struct Band {
+    int32_t firstRow = 0;
+    int32_t rows = 0;
+    std::string bytes;       // raw deflate, ending on a byte boundary
+    uLong checksum = 0;      // Adler-32 of the band's filtered bytes
+    std::size_t filtered = 0;
+    const char* failure = nullptr;
+};
 
-void OnError(png_structp writer, png_const_charp message) {
-    auto* state = static_cast<WriteState*>(png_get_error_ptr(writer));
-    if (state && state->message[0] == '\0') std::strncpy(state->message, message, sizeof state->message - 1);
-    png_longjmp(writer, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-void OnWrite(png_structp writer, png_bytep data, png_size_t size) {
-    WriteState& state = StateOf(writer);
-    const bool written = (*state.sink)(data, size);
-    if (!written) {
-        state.sinkFailed = true;
-        png_error(writer, "the bytes could not be written");
-    }
-}
-
-void OnFlush(png_structp) {}
-
-// Measured on screen-like pictures: level 2 with these two filters is a
-// third of the time of zlib's default level with every filter, for about the
-// same size; run-length matching alone (Z_RLE) makes a third larger files.
-void SetFastScreenSettings(png_structp writer) {
-    png_set_compression_level(writer, kZlibLevel);
-    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
-    png_set_compression_strategy(writer, Z_DEFAULT_STRATEGY);
-}
-
-// Called inside the setjmp frame; holds nothing that needs destroying.
-bool WriteImage(png_structp writer, png_infop info, const ImageRows& rows, WriteState& state) {
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    SetFastScreenSettings(writer);
-    png_write_info(writer, info);
-    png_set_bgr(writer);
-    for (int32_t y = 0; y < rows.height; ++y) {
-        const uint8_t* row = rows.bgrRow(y);
-        if (!row) {
-            std::strncpy(state.message, "a row of the picture could not be read", sizeof state.message - 1);
-            return false;
+// Filters and compresses one band. The rows before it (up to a window's
+// worth) are filtered again to prime the dictionary, so no band waits for
+// another.
+void CompressBand(const ImageRows& rows, Band& band, int32_t rowsForWindow, bool last) {
+    try {
+        RowFilter filter(rows.width);
+        const std::size_t lineBytes = filter.LineBytes();
+        const int32_t windowRows = std::min(rowsForWindow, band.firstRow);
+        const int32_t firstFiltered = band.firstRow - windowRows;
+        std::vector<uint8_t> lines(lineBytes * std::size_t(windowRows + band.rows));
+        if (!filter.Start(rows, firstFiltered)) {
+            band.failure = kRowMissing;
+            return;
         }
-        png_write_row(writer, row);
+        for (int32_t i = 0; i < windowRows + band.rows; ++i) {
+            if (!filter.Next(rows, firstFiltered + i, lines.data() + lineBytes * std::size_t(i))) {
+                band.failure = kRowMissing;
+                return;
+            }
+        }
+        const uint8_t* const input = lines.data() + lineBytes * std::size_t(windowRows);
+        band.filtered = lineBytes * std::size_t(band.rows);
+        band.checksum = adler32_z(adler32(0, nullptr, 0), input, band.filtered);
+
+        z_stream stream{};
+        if (deflateInit2(&stream, kZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            band.failure = kNoMemory;
+            return;
+        }
+        const std::size_t window = std::min(kWindowBytes, lineBytes * std::size_t(windowRows));
+        bool ok = window == 0 || deflateSetDictionary(&stream, input - window, uInt(window)) == Z_OK;
+        stream.next_in = const_cast<Bytef*>(input);
+        stream.avail_in = uInt(band.filtered);
+        band.bytes.resize(deflateBound(&stream, uLong(band.filtered)) + 64);
+        std::size_t produced = 0;
+        // The last band ends the stream; the others end on a byte boundary.
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        while (ok) {
+            stream.next_out = reinterpret_cast<Bytef*>(band.bytes.data() + produced);
+            stream.avail_out = uInt(band.bytes.size() - produced);
+            const int result = deflate(&stream, flush);
+            produced = band.bytes.size() - stream.avail_out;
+            if (result == Z_STREAM_END) break;
+            if (result != Z_OK && result != Z_BUF_ERROR) ok = false;
+            // A flush is complete once it leaves room in the output.
+            if (!last && stream.avail_in == 0 && stream.avail_out > 0) break;
+            if (ok) band.bytes.resize(band.bytes.size() * 2);
+        }
+        deflateEnd(&stream);
+        if (!ok) {
+            band.failure = kNoMemory;
+            return;
+        }
+        band.bytes.resize(produced);
+    } catch (const std::bad_alloc&) {
+        band.failure = kNoMemory;
     }
-    png_write_end(writer, info);
-    return true;
+}
+
+bool WriteHeader(const ImageRows& rows, const ByteSink& sink) {
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (!sink(signature, 8)) return false;
+    uint8_t header[13];
+    PutBigEndian(header, uint32_t(rows.width));
+    PutBigEndian(header + 4, uint32_t(rows.height));
+    header[8] = 8;   // bits a sample
+    header[9] = 2;   // RGB
+    header[10] = 0;  // deflate
+    header[11] = 0;  // adaptive filters
+    header[12] = 0;  // not interlaced
+    return WriteChunk(sink, "IHDR", {std::string_view(reinterpret_cast<const char*>(header), sizeof header)});
+}
+
+// Data of one IDAT, split where it would pass a chunk's limit.
+bool WriteImageData(const ByteSink& sink, std::string_view prefix, std::string_view data, std::string_view suffix) {
+    while (data.size() > kLargestChunk) {
+        if (!WriteChunk(sink, "IDAT", {prefix, data.substr(0, kLargestChunk)})) return false;
+        prefix = {};
+        data.remove_prefix(kLargestChunk);
+    }
+    return WriteChunk(sink, "IDAT", {prefix, data, suffix});
 }
 
 }  // namespace
@@ -79,28 +227,54 @@ bool WritePng(const ImageRows& rows, const ByteSink& sink, std::string& error) {
         error = "the picture has no pixels to write";
         return false;
     }
-    WriteState state;
-    state.sink = &sink;
-    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
-    if (!writer) {
-        error = "the PNG library could not start";
-        return false;
-    }
-    png_infop info = png_create_info_struct(writer);
-    bool written = false;
-    if (info) {
-        png_set_write_fn(writer, &state, OnWrite, OnFlush);
-        if (setjmp(png_jmpbuf(writer)) == 0) {
-            written = WriteImage(writer, info, rows, state);
-        } else {
-            written = false;
+    const char* failure = nullptr;
+    try {
+        const std::size_t lineBytes = std::size_t(rows.width) * 3 + 1;
+        const int32_t rowsPerBand = int32_t(std::clamp<std::size_t>(kBandBytes / lineBytes, 1, std::size_t(rows.height)));
+        const int32_t rowsForWindow =
+            int32_t(std::min<std::size_t>((kWindowBytes + lineBytes - 1) / lineBytes, std::size_t(rows.height)));
+        const int32_t bandCount = int32_t((int64_t(rows.height) + rowsPerBand - 1) / rowsPerBand);
+        std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+        for (int32_t i = 0; i < bandCount; ++i) {
+            bands[std::size_t(i)].firstRow = i * rowsPerBand;
+            bands[std::size_t(i)].rows = std::min(rowsPerBand, rows.height - i * rowsPerBand);
         }
-    } else {
-        std::strncpy(state.message, "the PNG library could not start", sizeof state.message - 1);
+
+        if (!WriteHeader(rows, sink)) {
+            error = kNotWritten;
+            return false;
+        }
+        // Each band goes out as its own IDAT as soon as those before it have.
+        std::atomic<const char*> stopped{nullptr};
+        uLong checksum = adler32(0, nullptr, 0);
+        gdi::RunInParallelInOrder(
+            bandCount,
+            [&](int32_t index) {
+                if (!stopped) CompressBand(rows, bands[std::size_t(index)], rowsForWindow, index + 1 == bandCount);
+            },
+            [&](int32_t index) {
+                Band& band = bands[std::size_t(index)];
+                if (!stopped && band.failure) stopped = band.failure;
+                if (!stopped) {
+                    checksum = adler32_combine(checksum, band.checksum, z_off_t(band.filtered));
+                    char trailer[4];
+                    PutBigEndian(reinterpret_cast<uint8_t*>(trailer), uint32_t(checksum));
+                    const bool first = index == 0;
+                    const bool last = index + 1 == bandCount;
+                    if (!WriteImageData(sink, first ? std::string_view(kZlibHeader, 2) : std::string_view(),
+                                        band.bytes, last ? std::string_view(trailer, 4) : std::string_view())) {
+                        stopped = kNotWritten;
+                    }
+                }
+                std::string().swap(band.bytes);
+            });
+        failure = stopped;
+        if (!failure && !WriteChunk(sink, "IEND", {})) failure = kNotWritten;
+    } catch (const std::bad_alloc&) {
+        failure = kNoMemory;
     }
-    png_destroy_write_struct(&writer, info ? &info : nullptr);
-    if (!written) error = state.message[0] ? state.message : "the PNG could not be written";
-    return written;
+    if (failure) error = failure;
+    return failure == nullptr;
 }
 
 }  // namespace png

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,7 +25,6 @@ struct Band {
     int32_t rows = 0;
     std::string bytes;
     uLong checksum = 0;
-    bool done = false;
     bool failed = false;
 };
 
@@ -83,42 +81,26 @@ int64_t DeflateRows(int32_t rows, size_t rowBytes, const RowSource& source, cons
         bands[size_t(i)].rows = std::min(rowsPerBand, rows - i * rowsPerBand);
     }
 
-    // Whoever finishes the next band in order sends it, and any finished
-    // after it, outside the lock: the others go on compressing meanwhile.
-    std::mutex order;
-    size_t next = 0;
-    bool sending = false;
+    // Each band goes out as soon as those before it have: the others go on
+    // compressing meanwhile.
     std::atomic<bool> stopped{!sink(std::string_view("\x78\x01", 2))};  // deflate, 32 KiB window, fastest level
     int64_t length = 2;
     uLong checksum = adler32(0, nullptr, 0);
-    gdi::RunInParallel(bandCount, [&](int32_t index) {
-        Band& band = bands[size_t(index)];
-        if (!stopped) CompressBand(band, rowBytes, source, index + 1 == bandCount);
-        {
-            std::lock_guard<std::mutex> lock(order);
-            band.done = true;
-            if (sending) return;
-            sending = true;
-        }
-        for (;;) {
-            Band* ready = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(order);
-                if (next == bands.size() || !bands[next].done) {
-                    sending = false;
-                    return;
-                }
-                ready = &bands[next++];
-            }
-            if (ready->failed) stopped = true;
+    gdi::RunInParallelInOrder(
+        bandCount,
+        [&](int32_t index) {
+            if (!stopped) CompressBand(bands[size_t(index)], rowBytes, source, index + 1 == bandCount);
+        },
+        [&](int32_t index) {
+            Band& ready = bands[size_t(index)];
+            if (ready.failed) stopped = true;
             if (!stopped) {
-                stopped = !sink(ready->bytes);
-                length += int64_t(ready->bytes.size());
-                checksum = adler32_combine(checksum, ready->checksum, z_off_t(rowBytes) * ready->rows);
+                stopped = !sink(ready.bytes);
+                length += int64_t(ready.bytes.size());
+                checksum = adler32_combine(checksum, ready.checksum, z_off_t(rowBytes) * ready.rows);
             }
-            std::string().swap(ready->bytes);
-        }
-    });
+            std::string().swap(ready.bytes);
+        });
     if (stopped) return -1;
     char trailer[4];
     for (int i = 0; i < 4; ++i) trailer[i] = char((checksum >> (24 - 8 * i)) & 0xFF);
