@@ -109,7 +109,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     check "the package is tarnvel" [ "$(dpkg-deb -f "$deb" Package)" = tarnvel ]
     check "the package depends on Qt's libraries" grep -q libqt6 <<<"$(dpkg-deb -f "$deb" Depends)"
     check "the package depends on the SVG plugin's package" grep -q libqt6svg6 <<<"$(dpkg-deb -f "$deb" Depends)"
-    check "the package depends on libpng" grep -q libpng16 <<<"$(dpkg-deb -f "$deb" Depends)"
+    check "the package depends on libturbojpeg" grep -q libturbojpeg0 <<<"$(dpkg-deb -f "$deb" Depends)"
+    check "the package depends on zlib" grep -q zlib1g <<<"$(dpkg-deb -f "$deb" Depends)"
   fi
 fi
 
