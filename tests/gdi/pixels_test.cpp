@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_surfaces.h"
 #include "gdi/gdi.h"
@@ -72,6 +73,46 @@ TEST(PixelTest, PaletteDisplayPixelsReadThroughTheSystemPalette) {
     EXPECT_EQ(entries[3].peRed, 255);
     EXPECT_EQ(GetSystemPaletteEntries(screen, 256, 1, entries), 0u);
     DeleteDC(screen);
+}
+
+// What a read leaves of a frame: zero inside outer but outside inner, the rest
+// as it was; every shape of inner a read can leave.
+TEST(ZeroOutside, ZeroesExactlyTheFrameBetweenTheRectangles) {
+    struct Case {
+        const char* name;
+        PixelRect outer, inner;
+    };
+    const Case cases[] = {
+        {"inner covers outer", {1, 1, 6, 5}, {0, 0, 8, 7}},
+        {"inner fills whole rows in the middle", {1, 1, 6, 5}, {1, 2, 6, 2}},
+        {"inner in the middle", {1, 1, 6, 5}, {2, 2, 3, 2}},
+        {"inner at the left edge", {1, 1, 6, 5}, {0, 1, 3, 5}},
+        {"inner at the right edge", {1, 1, 6, 5}, {4, 1, 10, 5}},
+        {"inner empty", {1, 1, 6, 5}, {3, 3, 0, 0}},
+        {"inner outside outer", {1, 1, 6, 5}, {7, 0, 1, 7}},
+        {"outer past the buffer", {-2, -2, 20, 20}, {2, 2, 2, 2}},
+    };
+    constexpr int32_t kWidth = 8, kHeight = 7;
+    const auto within = [](const PixelRect& r, int32_t x, int32_t y) {
+        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels(kWidth * kHeight, 0xFFFFFFFFu);
+        PixelBuffer buffer;
+        buffer.firstRow = reinterpret_cast<uint8_t*>(pixels.data());
+        buffer.stride = kWidth * 4;
+        buffer.width = kWidth;
+        buffer.height = kHeight;
+        buffer.format = PixelFormat::Bgrx32;
+        ZeroOutside(buffer, c.outer, c.inner);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const bool zeroed = within(c.outer, x, y) && !within(c.inner, x, y);
+                EXPECT_EQ(pixels[y * kWidth + x], zeroed ? 0u : 0xFFFFFFFFu) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -35,14 +35,21 @@ void ZeroOutside(const PixelBuffer& dest, PixelRect outer, PixelRect inner) {
     const int32_t right = std::clamp(inner.x + inner.width, left, outer.x + outer.width);
     const int32_t top = std::clamp(inner.y, outer.y, outer.y + outer.height);
     const int32_t bottom = std::clamp(inner.y + inner.height, top, outer.y + outer.height);
-    for (int32_t y = outer.y; y < outer.y + outer.height; ++y) {
-        if (y < top || y >= bottom || left == right) {
-            ZeroSpan(dest, y, outer.x, outer.width);
-        } else {
-            ZeroSpan(dest, y, outer.x, left - outer.x);
-            ZeroSpan(dest, y, right, outer.x + outer.width - right);
+    const int32_t outerRight = outer.x + outer.width;
+    const int32_t outerBottom = outer.y + outer.height;
+    for (int32_t y = outer.y; y < top; ++y) ZeroSpan(dest, y, outer.x, outer.width);
+    // A read of whole rows (the usual case) leaves nothing beside them to zero.
+    if (left == right || left > outer.x || right < outerRight) {
+        for (int32_t y = top; y < bottom; ++y) {
+            if (left == right) {
+                ZeroSpan(dest, y, outer.x, outer.width);
+            } else {
+                ZeroSpan(dest, y, outer.x, left - outer.x);
+                ZeroSpan(dest, y, right, outerRight - right);
+            }
         }
     }
+    for (int32_t y = bottom; y < outerBottom; ++y) ZeroSpan(dest, y, outer.x, outer.width);
 }
 
 }  // namespace gdi
