@@ -16,9 +16,10 @@ std::mt19937& Generator() {
 }  // namespace
 
 void Randomize() {
-    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq seed{static_cast<uint32_t>(now), static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32)};
-    Generator().seed(seed);
+    // The clock folded into one word: the engine spreads a word over its state
+    // several times faster than a seed sequence does, and every grab seeds it.
+    const auto now = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    Generator().seed(static_cast<uint32_t>(now ^ (now >> 32)));
 }
 
 float Rnd() {
