@@ -115,33 +115,37 @@ void RunInParallel(int32_t count, const std::function<void(int32_t)>& task) {
     Pool().Run(count, task);
 }
 
-void RunInParallelInOrder(int32_t count, const std::function<void(int32_t)>& work,
+void RunInParallelInOrder(int32_t count, int32_t atOnce, const std::function<void(int32_t, int32_t)>& work,
                           const std::function<void(int32_t)>& deliver) {
     if (count <= 0) return;
     std::mutex order;
     std::vector<bool> finished(static_cast<std::size_t>(count), false);
+    std::atomic<int32_t> claimed{0};
     int32_t next = 0;
     bool delivering = false;
-    RunInParallel(count, [&](int32_t index) {
-        work(index);
-        {
-            std::lock_guard<std::mutex> lock(order);
-            finished[std::size_t(index)] = true;
-            if (delivering) return;  // the thread delivering now takes this one too
-            delivering = true;
-        }
-        // Delivered outside the lock, so that the others go on working meanwhile.
-        for (;;) {
-            int32_t ready = 0;
+    // Each lane takes the next index still to do until none is left.
+    RunInParallel(std::clamp(atOnce, 1, count), [&](int32_t lane) {
+        for (int32_t index = claimed.fetch_add(1); index < count; index = claimed.fetch_add(1)) {
+            work(lane, index);
             {
                 std::lock_guard<std::mutex> lock(order);
-                if (next == count || !finished[std::size_t(next)]) {
-                    delivering = false;
-                    return;
-                }
-                ready = next++;
+                finished[std::size_t(index)] = true;
+                if (delivering) continue;  // the lane delivering now takes this one too
+                delivering = true;
             }
-            deliver(ready);
+            // Delivered outside the lock, so that the others go on working meanwhile.
+            for (;;) {
+                int32_t ready = 0;
+                {
+                    std::lock_guard<std::mutex> lock(order);
+                    if (next == count || !finished[std::size_t(next)]) {
+                        delivering = false;
+                        break;
+                    }
+                    ready = next++;
+                }
+                deliver(ready);
+            }
         }
     });
 }

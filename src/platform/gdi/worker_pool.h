@@ -14,12 +14,13 @@ int32_t AvailableWorkers();
 // thread, and returns when all have finished. Tasks must not throw.
 void RunInParallel(int32_t count, const std::function<void(int32_t)>& task);
 
-// Runs work(index) for every index as RunInParallel does, and hands each
-// finished index to deliver(index) in the order of the indices, one call at a
-// time, on whichever thread finished the work that made it next: a stream
-// can go out band by band while later bands are still being made. Neither
-// may throw.
-void RunInParallelInOrder(int32_t count, const std::function<void(int32_t)>& work,
+// Runs work(lane, index) for every index in [0, count) on atOnce lanes, each
+// lane one index at a time (lane in [0, atOnce): what a lane keeps between
+// its indices is its own), and hands each finished index to deliver(index)
+// in the order of the indices, one call at a time, on whichever thread
+// finished the work that made it next: a stream can go out band by band
+// while later bands are still being made. Neither may throw.
+void RunInParallelInOrder(int32_t count, int32_t atOnce, const std::function<void(int32_t, int32_t)>& work,
                           const std::function<void(int32_t)>& deliver);
 
 }  // namespace gdi

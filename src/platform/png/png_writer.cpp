@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -21,12 +22,15 @@ constexpr int kZlibLevel = 2;
 constexpr char kZlibHeader[] = {'\x78', '\x5E'};
 // PNG's own limit on a side.
 constexpr int32_t kLargestSide = 0x7FFFFFFF / 4;
-// Filtered bytes a band compresses on its own: a 1920x1080 screen makes two
-// dozen, enough to keep the workers busy.
-constexpr std::size_t kBandBytes = std::size_t(256) << 10;
+// Filtered bytes a band compresses on its own: a 1920x1080 screen makes
+// about fifty.
+constexpr std::size_t kBandBytes = std::size_t(128) << 10;
 // zlib's window: each band starts from the bytes before it, so that the
 // bands together compress about as well as one stream does.
 constexpr std::size_t kWindowBytes = std::size_t(32) << 10;
+// Bands compressed at once: each holds its rows and zlib's state (about half
+// a megabyte) while it works, and more threads gain little.
+constexpr int32_t kBandsAtOnce = 8;
 // Well below a chunk's limit of 2^31 - 1 bytes.
 constexpr std::size_t kLargestChunk = std::size_t(1) << 30;
 
@@ -126,6 +130,48 @@ private:
     std::vector<uint8_t> previous_, current_, up_;
 };
 
+// A raw deflate stream, ended on every path.
+struct Deflater {
+    Deflater() = default;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() {
+        if (started) deflateEnd(&stream);
+    }
+    // Ready for a new band: started once, reset after.
+    bool Ready() {
+        if (started) return deflateReset(&stream) == Z_OK;
+        started = deflateInit2(&stream, kZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        return started;
+    }
+    z_stream stream{};
+    bool started = false;
+};
+
+// Bytes left uninitialised: only what is written is ever touched.
+struct Buffer {
+    std::unique_ptr<uint8_t[]> data;
+    std::size_t size = 0;
+    uint8_t* AtLeast(std::size_t bytes) {
+        if (size < bytes) {
+            data.reset();
+            data.reset(new uint8_t[bytes]);
+            size = bytes;
+        }
+        return data.get();
+    }
+};
+
+// What one lane reuses from band to band. Made on the calling thread before
+// the lanes start: what a worker takes from the heap stays resident in its
+// own arena after the write, half a megabyte for each thread that ever ran a
+// lane.
+struct Workspace {
+    Buffer lines;
+    Buffer output;
+    Deflater deflater;
+};
+
 struct Band {
     int32_t firstRow = 0;
     int32_t rows = 0;
@@ -138,57 +184,62 @@ struct Band {
 // Filters and compresses one band. The rows before it (up to a window's
 // worth) are filtered again to prime the dictionary, so no band waits for
 // another.
-void CompressBand(const ImageRows& rows, Band& band, int32_t rowsForWindow, bool last) {
+void CompressBand(const ImageRows& rows, Band& band, int32_t rowsForWindow, bool last, Workspace& work) {
     try {
         RowFilter filter(rows.width);
         const std::size_t lineBytes = filter.LineBytes();
         const int32_t windowRows = std::min(rowsForWindow, band.firstRow);
         const int32_t firstFiltered = band.firstRow - windowRows;
-        std::vector<uint8_t> lines(lineBytes * std::size_t(windowRows + band.rows));
+        uint8_t* const lines = work.lines.AtLeast(lineBytes * std::size_t(windowRows + band.rows));
         if (!filter.Start(rows, firstFiltered)) {
             band.failure = kRowMissing;
             return;
         }
         for (int32_t i = 0; i < windowRows + band.rows; ++i) {
-            if (!filter.Next(rows, firstFiltered + i, lines.data() + lineBytes * std::size_t(i))) {
+            if (!filter.Next(rows, firstFiltered + i, lines + lineBytes * std::size_t(i))) {
                 band.failure = kRowMissing;
                 return;
             }
         }
-        const uint8_t* const input = lines.data() + lineBytes * std::size_t(windowRows);
+        const uint8_t* const input = lines + lineBytes * std::size_t(windowRows);
         band.filtered = lineBytes * std::size_t(band.rows);
         band.checksum = adler32_z(adler32(0, nullptr, 0), input, band.filtered);
 
-        z_stream stream{};
-        if (deflateInit2(&stream, kZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        z_stream& stream = work.deflater.stream;
+        if (!work.deflater.Ready()) {
             band.failure = kNoMemory;
             return;
         }
         const std::size_t window = std::min(kWindowBytes, lineBytes * std::size_t(windowRows));
-        bool ok = window == 0 || deflateSetDictionary(&stream, input - window, uInt(window)) == Z_OK;
-        stream.next_in = const_cast<Bytef*>(input);
-        stream.avail_in = uInt(band.filtered);
-        band.bytes.resize(deflateBound(&stream, uLong(band.filtered)) + 64);
-        std::size_t produced = 0;
-        // The last band ends the stream; the others end on a byte boundary.
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        while (ok) {
-            stream.next_out = reinterpret_cast<Bytef*>(band.bytes.data() + produced);
-            stream.avail_out = uInt(band.bytes.size() - produced);
-            const int result = deflate(&stream, flush);
-            produced = band.bytes.size() - stream.avail_out;
-            if (result == Z_STREAM_END) break;
-            if (result != Z_OK && result != Z_BUF_ERROR) ok = false;
-            // A flush is complete once it leaves room in the output.
-            if (!last && stream.avail_in == 0 && stream.avail_out > 0) break;
-            if (ok) band.bytes.resize(band.bytes.size() * 2);
-        }
-        deflateEnd(&stream);
-        if (!ok) {
+        if (window > 0 && deflateSetDictionary(&stream, input - window, uInt(window)) != Z_OK) {
             band.failure = kNoMemory;
             return;
         }
-        band.bytes.resize(produced);
+        stream.next_in = const_cast<Bytef*>(input);
+        stream.avail_in = uInt(band.filtered);
+        uint8_t* output = work.output.AtLeast(deflateBound(&stream, uLong(band.filtered)) + 64);
+        std::size_t produced = 0;
+        // The last band ends the stream; the others end on a byte boundary.
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            stream.next_out = output + produced;
+            stream.avail_out = uInt(work.output.size - produced);
+            const int result = deflate(&stream, flush);
+            produced = work.output.size - stream.avail_out;
+            if (result == Z_STREAM_END) break;
+            if (result != Z_OK && result != Z_BUF_ERROR) {
+                band.failure = kNoMemory;
+                return;
+            }
+            // A flush is complete once it leaves room in the output.
+            if (!last && stream.avail_in == 0 && stream.avail_out > 0) break;
+            Buffer larger;
+            std::memcpy(larger.AtLeast(work.output.size * 2), output, produced);
+            work.output = std::move(larger);
+            output = work.output.data.get();
+        }
+        // Kept at its own size while it waits for the bands before it.
+        band.bytes.assign(reinterpret_cast<const char*>(output), produced);
     } catch (const std::bad_alloc&) {
         band.failure = kNoMemory;
     }
@@ -230,7 +281,8 @@ bool WritePng(const ImageRows& rows, const ByteSink& sink, std::string& error) {
     const char* failure = nullptr;
     try {
         const std::size_t lineBytes = std::size_t(rows.width) * 3 + 1;
-        const int32_t rowsPerBand = int32_t(std::clamp<std::size_t>(kBandBytes / lineBytes, 1, std::size_t(rows.height)));
+        const int32_t rowsPerBand =
+            int32_t(std::clamp<std::size_t>(kBandBytes / lineBytes, 1, std::size_t(rows.height)));
         const int32_t rowsForWindow =
             int32_t(std::min<std::size_t>((kWindowBytes + lineBytes - 1) / lineBytes, std::size_t(rows.height)));
         const int32_t bandCount = int32_t((int64_t(rows.height) + rowsPerBand - 1) / rowsPerBand);
@@ -247,10 +299,21 @@ bool WritePng(const ImageRows& rows, const ByteSink& sink, std::string& error) {
         // Each band goes out as its own IDAT as soon as those before it have.
         std::atomic<const char*> stopped{nullptr};
         uLong checksum = adler32(0, nullptr, 0);
+        const int32_t lanes = std::min({gdi::AvailableWorkers(), kBandsAtOnce, bandCount});
+        std::vector<Workspace> workspaces(static_cast<std::size_t>(lanes));
+        for (Workspace& workspace : workspaces) {
+            workspace.lines.AtLeast(lineBytes * std::size_t(rowsForWindow + rowsPerBand));
+            if (!workspace.deflater.Ready()) throw std::bad_alloc();
+            const uLong bandBytes = uLong(lineBytes * std::size_t(rowsPerBand));
+            workspace.output.AtLeast(deflateBound(&workspace.deflater.stream, bandBytes) + 64);
+        }
         gdi::RunInParallelInOrder(
-            bandCount,
-            [&](int32_t index) {
-                if (!stopped) CompressBand(rows, bands[std::size_t(index)], rowsForWindow, index + 1 == bandCount);
+            bandCount, lanes,
+            [&](int32_t lane, int32_t index) {
+                if (!stopped) {
+                    CompressBand(rows, bands[std::size_t(index)], rowsForWindow, index + 1 == bandCount,
+                                 workspaces[std::size_t(lane)]);
+                }
             },
             [&](int32_t index) {
                 Band& band = bands[std::size_t(index)];

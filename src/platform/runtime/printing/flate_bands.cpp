@@ -87,8 +87,8 @@ int64_t DeflateRows(int32_t rows, size_t rowBytes, const RowSource& source, cons
     int64_t length = 2;
     uLong checksum = adler32(0, nullptr, 0);
     gdi::RunInParallelInOrder(
-        bandCount,
-        [&](int32_t index) {
+        bandCount, gdi::AvailableWorkers(),
+        [&](int32_t, int32_t index) {
             if (!stopped) CompressBand(bands[size_t(index)], rowBytes, source, index + 1 == bandCount);
         },
         [&](int32_t index) {
