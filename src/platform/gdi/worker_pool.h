@@ -1,6 +1,6 @@
 #pragma once
-// A few threads kept for large pixel jobs (resampling or turning a frame),
-// so that a job does not pay for starting threads each time.
+// A few threads kept for large pixel jobs (resampling, turning or compressing
+// a frame), so that a job does not pay for starting threads each time.
 
 #include <cstdint>
 #include <functional>
