@@ -167,6 +167,7 @@ struct Buffer {
 // own arena after the write, half a megabyte for each thread that ever ran a
 // lane.
 struct Workspace {
+    std::unique_ptr<RowFilter> filter;
     Buffer lines;
     Buffer output;
     Deflater deflater;
@@ -186,7 +187,7 @@ struct Band {
 // another.
 void CompressBand(const ImageRows& rows, Band& band, int32_t rowsForWindow, bool last, Workspace& work) {
     try {
-        RowFilter filter(rows.width);
+        RowFilter& filter = *work.filter;
         const std::size_t lineBytes = filter.LineBytes();
         const int32_t windowRows = std::min(rowsForWindow, band.firstRow);
         const int32_t firstFiltered = band.firstRow - windowRows;
@@ -302,6 +303,7 @@ bool WritePng(const ImageRows& rows, const ByteSink& sink, std::string& error) {
         const int32_t lanes = std::min({gdi::AvailableWorkers(), kBandsAtOnce, bandCount});
         std::vector<Workspace> workspaces(static_cast<std::size_t>(lanes));
         for (Workspace& workspace : workspaces) {
+            workspace.filter = std::make_unique<RowFilter>(rows.width);
             workspace.lines.AtLeast(lineBytes * std::size_t(rowsForWindow + rowsPerBand));
             if (!workspace.deflater.Ready()) throw std::bad_alloc();
             const uLong bandBytes = uLong(lineBytes * std::size_t(rowsPerBand));
