@@ -37,16 +37,14 @@ void ZeroOutside(const PixelBuffer& dest, PixelRect outer, PixelRect inner) {
     const int32_t bottom = std::clamp(inner.y + inner.height, top, outer.y + outer.height);
     const int32_t outerRight = outer.x + outer.width;
     const int32_t outerBottom = outer.y + outer.height;
-    for (int32_t y = outer.y; y < top; ++y) ZeroSpan(dest, y, outer.x, outer.width);
+    // Rows beside an empty inner are zeroed whole, like those above and below it.
+    const int32_t firstBeside = left == right ? bottom : top;
+    for (int32_t y = outer.y; y < firstBeside; ++y) ZeroSpan(dest, y, outer.x, outer.width);
     // A read of whole rows (the usual case) leaves nothing beside them to zero.
-    if (left == right || left > outer.x || right < outerRight) {
-        for (int32_t y = top; y < bottom; ++y) {
-            if (left == right) {
-                ZeroSpan(dest, y, outer.x, outer.width);
-            } else {
-                ZeroSpan(dest, y, outer.x, left - outer.x);
-                ZeroSpan(dest, y, right, outerRight - right);
-            }
+    if (left > outer.x || right < outerRight) {
+        for (int32_t y = firstBeside; y < bottom; ++y) {
+            ZeroSpan(dest, y, outer.x, left - outer.x);
+            ZeroSpan(dest, y, right, outerRight - right);
         }
     }
     for (int32_t y = bottom; y < outerBottom; ++y) ZeroSpan(dest, y, outer.x, outer.width);
