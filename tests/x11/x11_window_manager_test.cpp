@@ -170,6 +170,8 @@ TEST_F(UnderWindowManager, ALayeredFramedWindowIsLeftOutUntilWhatLiesBeneathHasP
         {"a window without a background, painted 120 ms after each exposure", {"slow", "0x00FFFF", "120"}, 0, 255, 255},
         {"a window that paints over its background 80 ms after each exposure", {"late", "0x0000FF", "0xFFFF00", "80"},
          255, 255, 0},
+        {"a window that repaints itself in two parts 8 ms apart", {"parts", "0x0000FF", "0xFF00FF", "0xFFFF00", "8"},
+         255, 255, 0},
     };
     TestConnection& connection = server_.Connection();
     for (const Beneath& beneath : cases) {

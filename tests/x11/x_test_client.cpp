@@ -14,6 +14,12 @@
 //                                        slow, paints over it MS milliseconds after
 //                                        each exposure; never when MS is "never"
 //                                        (a program that hangs)
+//   x_test_client parts X Y W H BACKGROUND FIRST PIXEL MS
+//                                        a window with that background that paints
+//                                        itself in FIRST at once after each exposure
+//                                        and MS milliseconds later in PIXEL: one
+//                                        repaint reaching the screen in two parts,
+//                                        as xlogo's does on a busy machine
 //
 // It ends when its standard input is closed.
 
@@ -24,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +59,7 @@ void Sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: x_test_client colormap|clicks|slow|late X Y W H ...\n");
+        std::fprintf(stderr, "usage: x_test_client colormap|clicks|slow|late|parts X Y W H ...\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -72,6 +79,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> pixels;
     int slowDelayMs = -1;
     bool paintsOnExposure = false;
+    std::optional<uint32_t> firstPart;  // parts: what the repaint shows until its second part
     xcb_window_t window = 0;
     xcb_gcontext_t gc = xcb_generate_id(c);
 
@@ -115,6 +123,14 @@ int main(int argc, char** argv) {
         paintsOnExposure = std::string(argv[8]) != "never";
         slowDelayMs = paintsOnExposure ? std::atoi(argv[8]) : -1;
         xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &pixel);
+    } else if (mode == "parts" && argc >= 10) {
+        window = MakeWindow(c, screen, x, y, width, height, static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 0)),
+                            XCB_EVENT_MASK_EXPOSURE);
+        firstPart = static_cast<uint32_t>(std::strtoul(argv[7], nullptr, 0));
+        const uint32_t pixel = static_cast<uint32_t>(std::strtoul(argv[8], nullptr, 0));
+        slowDelayMs = std::atoi(argv[9]);
+        paintsOnExposure = true;
+        xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &pixel);
     } else {
         std::fprintf(stderr, "x_test_client: unknown mode\n");
         return 2;
@@ -122,8 +138,15 @@ int main(int argc, char** argv) {
 
     auto paint = [&] {
         if (paintsOnExposure) {
-            usleep(static_cast<useconds_t>(slowDelayMs) * 1000);
             const xcb_rectangle_t all{0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+            if (firstPart) {
+                xcb_gcontext_t first = xcb_generate_id(c);
+                xcb_create_gc(c, first, window, XCB_GC_FOREGROUND, &*firstPart);
+                xcb_poly_fill_rectangle(c, window, first, 1, &all);
+                xcb_free_gc(c, first);
+                xcb_flush(c);
+            }
+            usleep(static_cast<useconds_t>(slowDelayMs) * 1000);
             xcb_poly_fill_rectangle(c, window, gc, 1, &all);
             return;
         }

@@ -7,9 +7,9 @@
 // paints backgrounds at once, other programs a moment later, and until they
 // do the screen may still show our window's old pixels there. The wait ends
 // when every uncovered pixel has been painted since (by the program whose
-// window lies there, where that program paints on exposure) and a further
-// round trip brings no more; only a program that never paints runs into its
-// limit. Then the request is read and the shapes go back at once.
+// window lies there, where that program paints on exposure), the paints have
+// stopped for a while (a program may repaint in parts) and a further round
+// trip brings no more; only a program that never paints runs into its limit. Then the request is read and the shapes go back at once.
 //
 // A compositing manager takes the window's contents away with the shape, but
 // not the shadow it may draw under the whole window rectangle (which shows

@@ -8,7 +8,11 @@
 namespace x11 {
 namespace {
 
-// Under a compositing manager: how long its paints must have stopped, at least.
+// How long the paints over the area must have stopped, at least. A program's
+// repaint may reach the screen in parts: xlogo fills its window and then draws
+// its X in further requests, and on a busy machine the server may take another
+// client's request (ours) between them, so a round trip that brings nothing
+// does not yet mean the program is done.
 constexpr auto kQuietAtLeast = std::chrono::milliseconds(25);
 // How often our own windows get to paint while we wait on the server.
 constexpr auto kPumpInterval = std::chrono::milliseconds(5);
@@ -85,8 +89,11 @@ void RepaintWatch::Take(const xcb_generic_event_t& event) {
         const Rectangle painted{notice.area.x, notice.area.y, notice.area.width, notice.area.height};
         const UncoveredArea::Paint when = Now();
         if (when == UncoveredArea::Paint::BeforeUncover || !area_.Touches(painted)) return;
+        // The pauses within a repaint (or between a compositing manager's steps), not
+        // the wait for a slow program to start one.
+        const bool within = composited_ || area_.Ready();
         area_.Painted(painted, when);
-        if (paintsOverArea_ > 0) {
+        if (paintsOverArea_ > 0 && within) {
             longestPauseMs_ = std::max(longestPauseMs_, notice.timestamp - lastPaintServerTime_);
         }
         ++paintsOverArea_;
@@ -113,16 +120,16 @@ bool RepaintWatch::WaitUntilRepainted(std::chrono::milliseconds limit, const std
         connection_.TakeEvents();
         auto waitAtMost = std::chrono::duration_cast<std::chrono::milliseconds>(kPumpInterval);
         if (area_.Ready()) {
-            const std::size_t paints = paintsOverArea_;
-            connection_.Sync();
-            if (!composited_) {
+            // Quiet first, asking nothing: while we wait, the server serves the painters alone.
+            const auto quiet = std::max<Clock::duration>(kQuietAtLeast, 2 * std::chrono::milliseconds(longestPauseMs_));
+            const auto still = Clock::now() - lastPaint_;
+            if (still >= quiet) {
+                const std::size_t paints = paintsOverArea_;
+                connection_.Sync();
                 if (paintsOverArea_ == paints) return true;
-            } else {
-                const auto quiet = std::max<Clock::duration>(kQuietAtLeast, 2 * std::chrono::milliseconds(longestPauseMs_));
-                const auto still = Clock::now() - lastPaint_;
-                if (still >= quiet) return true;
-                waitAtMost = std::min(waitAtMost, std::chrono::ceil<std::chrono::milliseconds>(quiet - still));
+                continue;
             }
+            waitAtMost = std::min(waitAtMost, std::chrono::ceil<std::chrono::milliseconds>(quiet - still));
         }
         const auto now = Clock::now();
         if (now >= deadline) return false;

@@ -36,10 +36,10 @@ public:
 
     // Whether the server reports what is drawn (it has the Damage extension).
     bool Watching() const { return damage_ != 0; }
-    // Waits until every uncovered pixel has been painted as it needs and a
-    // further round trip brings no paint over the area; under a compositing
-    // manager, which fades in steps, until its paints over the area have
-    // stopped for longer than twice the longest pause between two of them.
+    // Waits until every uncovered pixel has been painted as it needs, the
+    // paints over the area have then stopped for longer than twice the longest
+    // pause between two of them (a repaint may come in parts; a compositing
+    // manager fades in steps), and a further round trip brings no more.
     // The limit only ends a wait for a program that never paints. Runs pump
     // meanwhile, for our own windows that may lie beneath. False at the limit.
     bool WaitUntilRepainted(std::chrono::milliseconds limit, const std::function<void()>& pump);
