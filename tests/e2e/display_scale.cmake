@@ -5,9 +5,6 @@
 if(TARGET tarnvel AND TARGET tarnvel_print_test_support)
   tarnvel_add_test(display_scale_e2e_test LABEL e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_scale_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scaled_desktop.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
-    LIBRARIES tarnvel_print_test_support)
+    LIBRARIES tarnvel_print_test_support tarnvel_e2e_harness)
   add_dependencies(display_scale_e2e_test tarnvel manual)
 endif()

@@ -2,10 +2,7 @@
 # screen (its own 320 x 240 Xvfb), the frame's smallest size, the toolbar strip.
 if(TARGET tarnvel)
   tarnvel_add_test(frame_edges_e2e_test LABEL e2e
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_edges_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/user_session_desktop.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
-    LIBRARIES)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_edges_e2e_test.cpp
+    LIBRARIES tarnvel_e2e_harness)
   add_dependencies(frame_edges_e2e_test tarnvel manual)
 endif()

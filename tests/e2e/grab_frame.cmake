@@ -2,10 +2,7 @@
 # of its own under openbox and icewm.
 if(TARGET tarnvel)
   tarnvel_add_test(grab_frame_e2e_test LABEL e2e
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/grab_frame_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp ${CMAKE_CURRENT_LIST_DIR}/user_session_desktop.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp
-    LIBRARIES)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/grab_frame_e2e_test.cpp
+    LIBRARIES tarnvel_e2e_harness)
   add_dependencies(grab_frame_e2e_test tarnvel manual)
 endif()

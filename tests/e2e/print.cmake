@@ -2,9 +2,8 @@
 # printer (CUPS_SERVER and TARNVEL_TEST_PDF_DIR from the test command).
 if(TARGET tarnvel_print_test_support)
   tarnvel_add_test(print_e2e_test LABEL e2e
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
-    LIBRARIES tarnvel_print_test_support)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_e2e_test.cpp
+    LIBRARIES tarnvel_print_test_support tarnvel_e2e_harness)
   if(TARGET tarnvel)
     add_dependencies(print_e2e_test tarnvel)
   endif()

@@ -4,12 +4,8 @@
 if(TARGET tarnvel_print_test_support)
   tarnvel_add_test(user_session_e2e_test LABEL e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/user_session_e2e_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/user_session_desktop.cpp ${CMAKE_CURRENT_LIST_DIR}/window_manager.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/private_xvfb.cpp
       ${CMAKE_CURRENT_LIST_DIR}/user_session_reference.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/outside_programs.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/desktop_session.cpp
-    LIBRARIES tarnvel_print_test_support)
+    LIBRARIES tarnvel_print_test_support tarnvel_e2e_harness)
   if(TARGET tarnvel)
     add_dependencies(user_session_e2e_test tarnvel manual)
   endif()
