@@ -336,6 +336,20 @@ TEST_F(SaveAsEndToEnd, SavesAPngByCtrlSThatIsTheViewPixelForPixel) {
     EXPECT_EQ(png->At(0, 0), view.At(ViewX() + aligned.dx, ViewY() + aligned.dy)) << "top-left pixel";
 }
 
+// A user who types the name at once after Ctrl+S, before the dialog has the
+// focus: every key reaches the dialog in order, none is lost on the main window.
+TEST_F(SaveAsEndToEnd, ANameTypedAtOnceAfterCtrlSIsSavedUnderThatName) {
+    Grab();
+    ActivateWindow(mainWindow);
+    Xdotool({"key", "ctrl+s"});
+    TypeNameAndPressEnter(Out("typed-at-once.png"));
+    ASSERT_TRUE(WaitForWindowCount("^Save As$", 0)) << "the dialog stayed open; the folder holds"
+                                                    << Listing(scratch.Path() / "out");
+    WaitUntilWritten(Out("typed-at-once.png"));
+    EXPECT_EQ(FileBytes(Out("typed-at-once.png")).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8))
+        << "the folder holds" << Listing(scratch.Path() / "out");
+}
+
 TEST_F(SaveAsEndToEnd, OtherNamesGetAMessageAndNothingIsWritten) {
     Grab();
     for (const bool fromMenu : {false, true}) {

@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <map>
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <vector>
 
 #include "runtime/detail/dialog_placement.h"
 #include "runtime/detail/form_impl.h"
@@ -166,10 +175,90 @@ private:
     int32_t filterIndex_ = 1;
 };
 
+// Keys typed right after the command that opens the dialog reach the program
+// while its main window still has the focus, and the toolkit drops keys for a
+// window the dialog blocks: the start of a name typed at once was lost. Such
+// keys are held, with any typed after them, until the dialog has the focus,
+// then handed to it in the order typed, as the platform this dialog stands
+// in for queues type-ahead. Only on X; elsewhere the filter sees no keys.
+class TypeAheadToDialog : public QAbstractNativeEventFilter {
+public:
+    TypeAheadToDialog(QWidget* owner, QWidget& dialog) : owner_(owner ? owner->window() : nullptr), dialog_(dialog) {
+        const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        connection_ = x11 ? x11->connection() : nullptr;
+        if (!connection_) return;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        focusWatch_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [this] { HandOver(); });
+    }
+    ~TypeAheadToDialog() override {
+        if (!connection_) return;
+        QObject::disconnect(focusWatch_);
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    TypeAheadToDialog(const TypeAheadToDialog&) = delete;
+    TypeAheadToDialog& operator=(const TypeAheadToDialog&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !dialog_.isVisible()) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7F;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+        if (event->response_type & 0x80) {  // one we handed over: the toolkit takes it as typed
+            if (inFlight_ > 0 && --inFlight_ == 0) HandOver();
+            return false;
+        }
+        // Press and release share one layout.
+        const auto& key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
+        if (!KeysReachDialog() || !held_.empty() || inFlight_ > 0) {
+            held_.push_back(key);
+            HandOver();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // Whether the toolkit now gives keys to the dialog (or a popup of its own)
+    // rather than to a window the dialog blocks, which drops them.
+    bool KeysReachDialog() const {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus) return false;
+        if (focus == dialog_.windowHandle() || focus->type() == Qt::Popup) return true;
+        return owner_ && focus != owner_->windowHandle();
+    }
+
+    // The held keys, sent to the dialog's window once it has the focus and
+    // the last keys handed over have come back.
+    void HandOver() {
+        if (held_.empty() || inFlight_ > 0 || !KeysReachDialog()) return;
+        const auto window = static_cast<xcb_window_t>(dialog_.winId());
+        for (xcb_key_press_event_t key : held_) {
+            key.event = window;
+            key.child = XCB_WINDOW_NONE;
+            char bytes[32] = {};
+            std::memcpy(bytes, &key, sizeof key);
+            // No event mask: the event goes to the client that made the window, this one.
+            xcb_send_event(connection_, false, window, XCB_EVENT_MASK_NO_EVENT, bytes);
+            ++inFlight_;
+        }
+        held_.clear();
+        xcb_flush(connection_);
+    }
+
+    QPointer<QWidget> owner_;
+    QWidget& dialog_;
+    xcb_connection_t* connection_ = nullptr;
+    QMetaObject::Connection focusWatch_;
+    std::vector<xcb_key_press_event_t> held_;
+    std::size_t inFlight_ = 0;
+};
+
 }  // namespace
 
 std::optional<SaveDialogChoice> RunSaveFileDialog(const SaveDialogRequest& request) {
-    SaveFileDialog dialog(OwnerWindow(request.owner), request);
+    QWidget* owner = OwnerWindow(request.owner);
+    SaveFileDialog dialog(owner, request);
+    const TypeAheadToDialog typeAhead(owner, dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
