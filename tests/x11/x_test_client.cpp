@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> pixels;
     int slowDelayMs = -1;
     bool paintsOnExposure = false;
-    std::optional<uint32_t> firstPart;  // parts: what the repaint shows until its second part
+    xcb_gcontext_t firstPart = 0;  // parts: what the repaint shows until its second part
     xcb_window_t window = 0;
     xcb_gcontext_t gc = xcb_generate_id(c);
 
@@ -126,7 +125,9 @@ int main(int argc, char** argv) {
     } else if (mode == "parts" && argc >= 10) {
         window = MakeWindow(c, screen, x, y, width, height, static_cast<uint32_t>(std::strtoul(argv[6], nullptr, 0)),
                             XCB_EVENT_MASK_EXPOSURE);
-        firstPart = static_cast<uint32_t>(std::strtoul(argv[7], nullptr, 0));
+        const uint32_t first = static_cast<uint32_t>(std::strtoul(argv[7], nullptr, 0));
+        firstPart = xcb_generate_id(c);
+        xcb_create_gc(c, firstPart, window, XCB_GC_FOREGROUND, &first);
         const uint32_t pixel = static_cast<uint32_t>(std::strtoul(argv[8], nullptr, 0));
         slowDelayMs = std::atoi(argv[9]);
         paintsOnExposure = true;
@@ -140,10 +141,7 @@ int main(int argc, char** argv) {
         if (paintsOnExposure) {
             const xcb_rectangle_t all{0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
             if (firstPart) {
-                xcb_gcontext_t first = xcb_generate_id(c);
-                xcb_create_gc(c, first, window, XCB_GC_FOREGROUND, &*firstPart);
-                xcb_poly_fill_rectangle(c, window, first, 1, &all);
-                xcb_free_gc(c, first);
+                xcb_poly_fill_rectangle(c, window, firstPart, 1, &all);
                 xcb_flush(c);
             }
             usleep(static_cast<useconds_t>(slowDelayMs) * 1000);

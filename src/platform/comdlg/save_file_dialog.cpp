@@ -258,7 +258,7 @@ private:
 std::optional<SaveDialogChoice> RunSaveFileDialog(const SaveDialogRequest& request) {
     QWidget* owner = OwnerWindow(request.owner);
     SaveFileDialog dialog(owner, request);
-    const TypeAheadToDialog typeAhead(owner, dialog);
+    TypeAheadToDialog typeAhead(owner, dialog);  // it changes as keys come
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

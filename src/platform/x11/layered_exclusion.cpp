@@ -9,7 +9,8 @@
 // when every uncovered pixel has been painted since (by the program whose
 // window lies there, where that program paints on exposure), the paints have
 // stopped for a while (a program may repaint in parts) and a further round
-// trip brings no more; only a program that never paints runs into its limit. Then the request is read and the shapes go back at once.
+// trip brings no more; only a program that never paints runs into its limit.
+// Then the request is read and the shapes go back at once.
 //
 // A compositing manager takes the window's contents away with the shape, but
 // not the shadow it may draw under the whole window rectangle (which shows
