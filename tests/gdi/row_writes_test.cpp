@@ -1,11 +1,14 @@
-// A write to a few rows of memory that other bitmaps share (a line of text on
-// a fresh grab) takes the memory over instead of copying it; every other
+// A write to a small area of memory that other bitmaps share (a line of text
+// on a fresh grab) takes the memory over instead of copying it; every other
 // holder must still see exactly its own pixels, whatever happens next and
 // whichever side goes first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "fake_surfaces.h"
 #include "gdi/gdi.h"
@@ -19,12 +22,16 @@ using gdi_test::PatternColour;
 
 constexpr COLORREF kInk = RGB(0xE0, 0xE0, 0xE0);
 
-// Writes kInk over rows first .. first + rows - 1 through the ranged view.
-void InkRows(HBITMAP bitmap, int32_t first, int32_t rows) {
+bool Inside(const PixelRect& area, int32_t x, int32_t y) {
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+}
+
+// Writes kInk over the area, clipped to the bitmap, through the view made for it.
+void InkArea(HBITMAP bitmap, PixelRect area) {
     PixelBuffer pixels;
-    ASSERT_TRUE(GetBitmapRowsForWriting(bitmap, first, rows, pixels));
-    for (int32_t y = first; y < first + rows; ++y) {
-        for (int32_t x = 0; x < pixels.width; ++x) {
+    ASSERT_TRUE(GetBitmapAreaForWriting(bitmap, area, pixels));
+    for (int32_t y = std::max(area.y, 0); y < std::min(area.y + area.height, pixels.height); ++y) {
+        for (int32_t x = std::max(area.x, 0); x < std::min(area.x + area.width, pixels.width); ++x) {
             uint8_t* p = pixels.Row(y) + 4 * x;
             p[0] = p[1] = p[2] = 0xE0;
         }
@@ -36,13 +43,13 @@ void ExpectPattern(HDC dc, int32_t width, int32_t height, const char* who) {
         for (int32_t x = 0; x < width; ++x) ASSERT_EQ(GetPixel(dc, x, y), PatternColour(x, y)) << who << " " << x << "," << y;
 }
 
-// The writer holds the pattern with kInk over the given row spans.
-void ExpectInked(HDC dc, int32_t width, int32_t height, const std::vector<std::pair<int32_t, int32_t>>& spans) {
+// The writer holds the pattern with kInk over the given areas.
+void ExpectInked(HDC dc, int32_t width, int32_t height, const std::vector<PixelRect>& areas) {
     for (int32_t y = 0; y < height; ++y) {
-        bool inked = false;
-        for (const auto& [first, rows] : spans) inked = inked || (y >= first && y < first + rows);
-        for (int32_t x = 0; x < width; ++x)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool inked = std::any_of(areas.begin(), areas.end(), [&](const PixelRect& a) { return Inside(a, x, y); });
             ASSERT_EQ(GetPixel(dc, x, y), inked ? kInk : PatternColour(x, y)) << x << "," << y;
+        }
     }
 }
 
@@ -72,10 +79,13 @@ TEST_P(RowWritesTest, OtherHoldersKeepTheirPixels) {
         }
         BitmapDc second(DuplicateBitmap(original->bitmap));
         BitmapDc writer(DuplicateBitmap(original->bitmap));
-        // Overlapping spans: what the others keep is what they had before the first.
-        const std::vector<std::pair<int32_t, int32_t>> spans{{2, 3}, {3, 3}, {height - 1, 5}};
-        for (const auto& [first, rows] : spans) InkRows(writer.bitmap, first, std::min(rows, height - first));
-        std::vector<std::pair<int32_t, int32_t>> inked{{2, 3}, {3, 3}, {height - 1, 1}};
+        // Whole rows and parts of rows, overlapping and reaching past the
+        // edges: what the others keep is what they had before the first.
+        const std::vector<PixelRect> areas{{0, 2, width, 3},      {0, 3, width, 3}, {0, height - 1, width, 5},
+                                           {3, 1, 4, 2},          {5, 2, 3, 4},     {-2, height - 3, 3, 9},
+                                           {width - 2, 1, 6, 1}};
+        for (const PixelRect& area : areas) InkArea(writer.bitmap, area);
+        const std::vector<PixelRect>& inked = areas;
 
         GetParam().step(writer, original);
         if (original) ExpectPattern(original->dc, width, height, "original");
@@ -114,20 +124,24 @@ TEST_F(NoLeakTest, TheWriterGoingFirstLeavesTheOthersWhole) {
     original.Paint(700, 800);
     {
         BitmapDc writer(DuplicateBitmap(original.bitmap));
-        InkRows(writer.bitmap, 10, 20);
+        InkArea(writer.bitmap, {0, 10, 700, 20});
+        InkArea(writer.bitmap, {30, 40, 50, 10});
         EXPECT_EQ(GetPixel(writer.dc, 5, 15), kInk);
     }
     ExpectPattern(original.dc, 700, 800, "original");
 }
 
-TEST_F(NoLeakTest, RowsOutsideTheBitmapAreClippedNotRefused) {
+TEST_F(NoLeakTest, AreasOutsideTheBitmapAreClippedNotRefused) {
     BitmapDc original(PixelFormat::Bgrx32, 4, 4);
     original.Paint(4, 4);
     BitmapDc writer(DuplicateBitmap(original.bitmap));
     PixelBuffer pixels;
-    EXPECT_TRUE(GetBitmapRowsForWriting(writer.bitmap, -3, 100, pixels));
-    EXPECT_TRUE(GetBitmapRowsForWriting(writer.bitmap, 10, 2, pixels));
-    EXPECT_FALSE(GetBitmapRowsForWriting(HBITMAP(), 0, 1, pixels));
+    EXPECT_TRUE(GetBitmapAreaForWriting(writer.bitmap, {0, -3, 4, 100}, pixels));
+    EXPECT_TRUE(GetBitmapAreaForWriting(writer.bitmap, {0, 10, 4, 2}, pixels));
+    EXPECT_TRUE(GetBitmapAreaForWriting(writer.bitmap, {-5, 1, 3, 2}, pixels));
+    EXPECT_TRUE(GetBitmapAreaForWriting(writer.bitmap, {INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX}, pixels));
+    EXPECT_TRUE(GetBitmapAreaForWriting(writer.bitmap, {1, 1, -4, -4}, pixels));
+    EXPECT_FALSE(GetBitmapAreaForWriting(HBITMAP(), {0, 0, 1, 1}, pixels));
     ExpectPattern(original.dc, 4, 4, "original");
 }
 

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gdi/gdi.h"
 #include "numbers/runtime_error.h"
+#include "runtime/detail/qt_support.h"
+#include "runtime/detail/surface_image.h"
 #include "runtime/form.h"
 #include "runtime/picture_box.h"
 #include "support/gui_test.h"
@@ -159,6 +167,112 @@ TEST_F(PictureBoxDrawingTest, PrintLeavesForeColorOnlyWhereGlyphsAre) {
     EXPECT_FLOAT_EQ(View().CurrentX(), 0);
     EXPECT_GT(View().CurrentY(), 300 + 10 * 15);
     EXPECT_LT(View().CurrentY(), 300 + 20 * 15);
+}
+
+// What Print leaves is the toolkit's own drawing of the line on the picture,
+// pixel for pixel: the first time a line is printed and each time after
+// (when the box keeps the line's ink), wherever the line lands, in any font.
+struct PrintedLineCase {
+    const char* name;
+    int32_t width, height;
+    int32_t x, y;  // pixels
+    runtime::Font font;
+    const char* text;
+};
+
+class PrintedLineTest : public PictureBoxDrawingTest, public testing::WithParamInterface<PrintedLineCase> {};
+
+QImage ToolkitDrawing(const PrintedLineCase& c, gdi::COLORREF colour) {
+    QImage image(c.width, c.height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = 0; x < c.width; ++x) {
+            const gdi::COLORREF p = Pattern(x, y);
+            image.setPixel(x, y, qRgb(p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF));
+        }
+    const QFont font = runtime::detail::ToPrintingFont(c.font);
+    const QFontMetrics metrics(font);
+    QPainter painter(&image);
+    // Print's clip: from a line's height above the line to a line's height below it
+    painter.setClipRect(0, c.y - metrics.height(), c.width, 3 * metrics.height() + 1);
+    painter.setFont(font);
+    painter.setPen(runtime::detail::ToQColor(colour));
+    painter.drawText(QPointF(c.x, c.y + metrics.ascent()), QString::fromUtf8(c.text));
+    return image;
+}
+
+TEST_P(PrintedLineTest, IsTheToolkitsDrawingPixelForPixel) {
+    const PrintedLineCase& c = GetParam();
+    constexpr gdi::COLORREF kGrey = 0x00E0E0E0;
+    const QImage expected = ToolkitDrawing(c, kGrey);
+    View().SetFont(c.font);
+    for (int print = 1; print <= 3; ++print) {
+        SCOPED_TRACE("print " + std::to_string(print));
+        const ole::PictureRef picture = testsupport::MakePicture(c.width, c.height, Pattern);
+        View().SetPicture(picture);
+        View().SetForeColor(kGrey);
+        View().SetCurrentX(float(c.x * 15));
+        View().SetCurrentY(float(c.y * 15));
+        View().Print(c.text);
+        int32_t ink = 0;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                const QRgb want = expected.pixel(x, y);
+                ASSERT_EQ(gdi::GetPixel(View().hDC(), x, y), gdi::RGB(qRed(want), qGreen(want), qBlue(want)))
+                    << "at " << x << "," << y;
+                ink += gdi::GetPixel(View().hDC(), x, y) == kGrey;
+            }
+        EXPECT_GT(ink, 20);
+        // The picture the box was given keeps its own pixels.
+        const QImage given = runtime::detail::WrapSurfaceForReading(picture.Handle());
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                const QRgb p = given.pixel(x, y);
+                ASSERT_EQ(gdi::RGB(qRed(p), qGreen(p), qBlue(p)), Pattern(x, y)) << "given, at " << x << "," << y;
+            }
+    }
+}
+
+runtime::Font Styled(float size, bool bold, bool italic, bool underline) {
+    runtime::Font font;
+    font.Size = size;
+    font.Bold = bold;
+    font.Italic = italic;
+    font.Underline = underline;
+    return font;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PrintedLineTest,
+    testing::Values(PrintedLineCase{"Stamp", 400, 120, 0, 40, {}, "  www.tarnvel.example"},
+                    PrintedLineCase{"AtTheTopEdge", 300, 60, 0, 0, {}, "  www.tarnvel.example"},
+                    PrintedLineCase{"PastTheBottomEdge", 300, 60, 3, 52, {}, "gjpqy Wg"},
+                    PrintedLineCase{"PastTheRightEdge", 90, 50, 40, 10, {}, "  www.tarnvel.example"},
+                    PrintedLineCase{"StartingLeftOfTheEdge", 200, 50, -30, 10, {}, "Left of the edge"},
+                    PrintedLineCase{"BoldItalicUnderlined", 400, 100, 5, 30, Styled(14, true, true, true),
+                                    "fj Wavy _italic_"},
+                    PrintedLineCase{"Large", 600, 200, 2, 20, Styled(36, false, false, false), "AVAfij"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureBoxDrawingTest, AnotherLineOrFontAfterAKeptLineIsDrawnAfresh) {
+    constexpr gdi::COLORREF kBlack = 0;
+    View().SetPicture(testsupport::MakePicture(300, 60, [](int32_t, int32_t) { return kWhite; }));
+    View().SetForeColor(kBlack);
+    const auto printedPixels = [&](const char* text, const runtime::Font& font) {
+        View().SetPicture(testsupport::MakePicture(300, 60, [](int32_t, int32_t) { return kWhite; }));
+        View().SetFont(font);
+        View().SetCurrentX(0);
+        View().SetCurrentY(150);
+        View().Print(text);
+        std::vector<bool> inked;
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 300; ++x) inked.push_back(gdi::GetPixel(View().hDC(), x, y) == kBlack);
+        return inked;
+    };
+    const std::vector<bool> first = printedPixels("Wide WWW", {});
+    EXPECT_EQ(printedPixels("Wide WWW", {}), first);  // kept
+    EXPECT_NE(printedPixels("iii", {}), first);       // another line
+    EXPECT_NE(printedPixels("Wide WWW", Styled(16, true, false, false)), first);  // another font
+    EXPECT_EQ(printedPixels("Wide WWW", {}), first);  // and back
 }
 
 TEST_F(PictureBoxDrawingTest, SuccessivePrintsGoDownALineEach) {

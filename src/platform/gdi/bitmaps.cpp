@@ -88,9 +88,9 @@ bool GetBitmapPixels(HBITMAP handle, PixelBuffer& out) {
     return true;
 }
 
-bool GetBitmapRowsForWriting(HBITMAP handle, int32_t firstRow, int32_t rows, PixelBuffer& out) {
+bool GetBitmapAreaForWriting(HBITMAP handle, PixelRect area, PixelBuffer& out) {
     BitmapObject* bitmap = detail::FindBitmap(handle.value);
-    if (!bitmap || !bitmap->MakeRowsWritable(firstRow, rows)) return false;
+    if (!bitmap || !bitmap->MakeAreaWritable(area)) return false;
     out = bitmap->View();
     return true;
 }

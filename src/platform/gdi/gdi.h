@@ -226,10 +226,10 @@ HPALETTE GetSelectedPalette(HDC dc);
 // bitmap or on one that shares its memory: take it anew before each write.
 // False for a bad handle, the stock bitmap, or when the copy cannot be allocated.
 bool GetBitmapPixels(HBITMAP bitmap, PixelBuffer& out);
-// The same for a write to rows firstRow .. firstRow + rows - 1 only (a line of
-// text): memory shared with other bitmaps is not copied. Never write outside
-// those rows through it.
-bool GetBitmapRowsForWriting(HBITMAP bitmap, int32_t firstRow, int32_t rows, PixelBuffer& out);
+// The same for a write to one area only (a line of text): memory shared with
+// other bitmaps is not copied. The area is clipped to the bitmap; never write
+// outside it through the view.
+bool GetBitmapAreaForWriting(HBITMAP bitmap, PixelRect area, PixelBuffer& out);
 // For a write that will cover every pixel: gives the bitmap memory of its own
 // without copying. Memory shared with other bitmaps is left to them and the
 // bitmap takes fresh zeroed memory; memory already its own is kept as it is.

@@ -81,18 +81,27 @@ bool BitmapObject::MakeWritable() {
     return true;
 }
 
-bool BitmapObject::MakeRowsWritable(int32_t firstRow, int32_t rows) {
+bool BitmapObject::MakeAreaWritable(PixelRect area) {
     if (stock || !storage) return false;
     if (dibSection) return true;
-    firstRow = std::clamp(firstRow, 0, height);
-    rows = std::clamp(rows, 0, height - firstRow);
+    // Clipped in 64 bits: an area reaching past either end must not wrap.
+    const auto clip = [](int32_t start, int32_t length, int32_t limit, int32_t& first, int32_t& end) {
+        first = int32_t(std::clamp<int64_t>(start, 0, limit));
+        end = int32_t(std::clamp<int64_t>(int64_t(start) + std::max(length, 0), first, limit));
+    };
+    int32_t firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+    clip(area.x, area.width, width, firstColumn, endColumn);
+    clip(area.y, area.height, height, firstRow, endRow);
     if (storage.use_count() > 1) {
         auto taker = PixelStorage::TakeOver(*storage);
         if (!taker) return MakeWritable();
         storage = std::move(taker);
     }
-    const int32_t firstInMemory = bottomUp ? height - firstRow - rows : firstRow;
-    storage->PrepareRange(std::size_t(firstInMemory) * std::size_t(rowBytes), std::size_t(rows) * std::size_t(rowBytes));
+    const int32_t rows = endRow - firstRow;
+    const int32_t firstInMemory = bottomUp ? height - endRow : firstRow;
+    const auto pixelBytes = std::size_t(BytesPerPixel(format));
+    storage->PrepareArea(std::size_t(firstInMemory) * std::size_t(rowBytes) + std::size_t(firstColumn) * pixelBytes,
+                         std::size_t(endColumn - firstColumn) * pixelBytes, std::size_t(rowBytes), std::size_t(rows));
     return true;
 }
 

@@ -31,10 +31,10 @@ struct BitmapObject {
     // Gives the bitmap memory of its own before a write (copy-on-write);
     // false when the copy cannot be allocated or the bitmap is read-only.
     bool MakeWritable();
-    // The same before a write to rows firstRow .. firstRow + rows - 1 only:
+    // The same before a write to one area only (clipped to the bitmap):
     // memory shared with others is taken over rather than copied (see
     // PixelStorage), so they keep what they had.
-    bool MakeRowsWritable(int32_t firstRow, int32_t rows);
+    bool MakeAreaWritable(PixelRect area);
     // The same before a write that covers every pixel: shared memory is left
     // to its other holders and fresh memory is taken, nothing copied; zeroed
     // unless the caller writes every byte or puts *previous back. Memory of its

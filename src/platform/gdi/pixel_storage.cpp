@@ -106,9 +106,13 @@ std::shared_ptr<PixelStorage> PixelStorage::Copy() const {
 void PixelStorage::TakeBack() const {
     PixelStorage* taker = taker_;
     std::memcpy(memory_, taker->memory_, size_);
-    // Newest first, so where ranges overlap the oldest, this one's own bytes, stay.
-    for (auto range = saved_.rbegin(); range != saved_.rend(); ++range) {
-        std::memcpy(memory_ + range->offset, range->bytes.data(), range->bytes.size());
+    // Newest first, so where areas overlap the oldest, this one's own bytes, stay.
+    for (auto area = saved_.rbegin(); area != saved_.rend(); ++area) {
+        const uint8_t* from = area->bytes.data();
+        for (std::size_t at = area->offset; from < area->bytes.data() + area->bytes.size(); at += area->stride) {
+            std::memcpy(memory_ + at, from, area->bytesPerRow);
+            from += area->bytesPerRow;
+        }
     }
     saved_.clear();
     saved_.shrink_to_fit();
@@ -116,16 +120,27 @@ void PixelStorage::TakeBack() const {
     taker_ = nullptr;
 }
 
-void PixelStorage::PrepareRange(std::size_t offset, std::size_t bytes) {
-    if (givers_.empty() || offset >= size_) return;
-    bytes = std::min(bytes, size_ - offset);
-    if (bytes == 0) return;
+void PixelStorage::PrepareArea(std::size_t offset, std::size_t bytesPerRow, std::size_t stride,
+                               std::size_t rows) {
+    if (givers_.empty() || offset >= size_ || bytesPerRow == 0 || rows == 0) return;
+    if (rows > 1 && stride <= bytesPerRow) {
+        bytesPerRow += (rows - 1) * stride;  // rows that meet or overlap: one run over them all
+        rows = 1;
+    }
+    // Nothing past the end of the memory is saved.
+    bytesPerRow = std::min(bytesPerRow, size_ - offset);
+    if (rows > 1) rows = std::min(rows, 1 + (size_ - offset - bytesPerRow) / stride);
     try {
         for (PixelStorage* giver : givers_) {
-            giver->saved_.push_back({offset, std::vector<uint8_t>(memory_ + offset, memory_ + offset + bytes)});
+            SavedArea area{offset, bytesPerRow, stride, {}};
+            area.bytes.resize(bytesPerRow * rows);
+            for (std::size_t row = 0; row < rows; ++row) {
+                std::memcpy(area.bytes.data() + row * bytesPerRow, memory_ + offset + row * stride, bytesPerRow);
+            }
+            giver->saved_.push_back(std::move(area));
         }
     } catch (...) {
-        SettleGivers();  // no room to save the range: they take their whole copy now
+        SettleGivers();  // no room to save the area: they take their whole copy now
     }
 }
 

@@ -3,9 +3,9 @@
 // no memset. Shared between bitmaps until one side writes (copy-on-write).
 // Ours, or lent by a display (then it goes back to the display).
 //
-// A write to a few rows of shared memory (the watermark on a fresh grab)
+// A write to a small area of shared memory (the watermark on a fresh grab)
 // need not copy the frame: the writer takes the memory over, and the storage
-// it leaves keeps its own content as the bytes it had in each range the writer
+// it leaves keeps its own content as the bytes it had in each area the writer
 // changed. It gets whole memory of its own again, in one copy, when it is next
 // used, if it ever is; usually it is dropped first.
 
@@ -31,7 +31,7 @@ public:
     // when there is none or no room for the record.
     static std::shared_ptr<PixelStorage> Borrow(std::unique_ptr<LentPixels> lent, std::size_t bytes);
     // A storage that takes over from's memory for writes to parts of it (see
-    // PrepareRange), from keeping its content; null when from is not plain
+    // PrepareArea), from keeping its content; null when from is not plain
     // memory or the room for from's own copy cannot be set aside.
     static std::shared_ptr<PixelStorage> TakeOver(PixelStorage& from);
 
@@ -46,9 +46,10 @@ public:
     // overwrites every byte itself.
     uint8_t* DataForOverwrite();
 
-    // Before a write to [offset, offset + bytes): the storages whose memory
-    // this one took keep what those bytes hold now.
-    void PrepareRange(std::size_t offset, std::size_t bytes);
+    // Before a write to rows of bytesPerRow bytes, the first at offset and each
+    // next one stride further: the storages whose memory this one took keep
+    // what those bytes hold now.
+    void PrepareArea(std::size_t offset, std::size_t bytesPerRow, std::size_t stride, std::size_t rows);
     // Before a write anywhere: they get memory of their own.
     void SettleGivers();
 
@@ -57,9 +58,11 @@ public:
     ~PixelStorage();
 
 private:
-    struct SavedRange {
+    struct SavedArea {
         std::size_t offset;
-        std::vector<uint8_t> bytes;
+        std::size_t bytesPerRow;
+        std::size_t stride;
+        std::vector<uint8_t> bytes;  // the rows one after another
     };
 
     PixelStorage(uint8_t* memory, std::size_t size) : memory_(memory), size_(size) {}
@@ -74,10 +77,10 @@ private:
     mutable std::once_flag zeroed_;
     mutable std::atomic<bool> zeroDone_{false};
     // When another storage took this one's memory: the taker, and this one's
-    // content of the ranges it wrote since, oldest first. memory_ is then the
+    // content of the areas it wrote since, oldest first. memory_ is then the
     // room set aside for this one's own copy.
     mutable PixelStorage* taker_ = nullptr;
-    mutable std::vector<SavedRange> saved_;
+    mutable std::vector<SavedArea> saved_;
     // The storages whose memory this one took.
     mutable std::vector<PixelStorage*> givers_;
 };

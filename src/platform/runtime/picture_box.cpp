@@ -1,6 +1,5 @@
 #include "runtime/picture_box.h"
 
-#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "numbers/numbers.h"
 #include "runtime/container.h"
 #include "runtime/detail/container_impl.h"
 #include "runtime/detail/control_impl.h"
+#include "runtime/detail/printed_line.h"
 #include "runtime/detail/qt_support.h"
 #include "runtime/detail/surface_image.h"
 #include "runtime/units.h"
@@ -112,6 +113,7 @@ public:
     Color fillColor = 0;
     runtime::Font font;
     float currentX = 0, currentY = 0;
+    std::optional<detail::PrintedLine> printedLine;
 
     gdi::HDC dc;
     gdi::HBITMAP surface;        // 0 while the client area is empty; the client size once settled
@@ -157,6 +159,8 @@ public:
     // The surface holds what the box shows.
     void MarkSettled();
     void Repaint();
+    // The line Print writes for text in the box's font, kept for the next print of it.
+    const detail::PrintedLine& LineFor(const std::string& text);
 
     void ResizeTo(float newWidth, float newHeight) override;
     void FollowContainer() override;
@@ -338,6 +342,16 @@ bool PictureBox::Impl::Settle(int32_t coveredWidth, int32_t coveredHeight) {
 
 void PictureBox::Impl::Repaint() {
     if (QWidget* widget = Widget()) widget->update();
+}
+
+const detail::PrintedLine& PictureBox::Impl::LineFor(const std::string& text) {
+    const double twipsPerPixelY = detail::TwipsPerPixelY();
+    if (printedLine && printedLine->Matches(font, twipsPerPixelY, text)) {
+        printedLine->PrintedAgain();
+    } else {
+        printedLine.emplace(font, twipsPerPixelY, text);
+    }
+    return *printedLine;
 }
 
 void PictureBox::Impl::ResizeTo(float newWidth, float newHeight) {
@@ -530,33 +544,25 @@ void PictureBox::SetCurrentY(float y) { Box().currentY = y; }
 
 void PictureBox::Print(const std::string& text) {
     Impl& box = Box();
-    const QFont font = detail::ToPrintingFont(box.font);
-    const QFontMetrics metrics(font);
+    const detail::PrintedLine& line = box.LineFor(text);
     if (box.HasClientArea() && !text.empty()) {
         box.SettleOrRaise();
-        const double x = box.currentX * box.UnitTwipsX() / detail::TwipsPerPixelX();
-        const double y = box.currentY * box.UnitTwipsY() / detail::TwipsPerPixelY();
-        // Only the rows of the line are written (with a line's room above and
-        // below for any glyph that reaches out): a picture sharing the surface's
+        const auto wholePixel = [](double pixels) {
+            return static_cast<int32_t>(std::clamp(std::floor(pixels), -1e9, 1e9));
+        };
+        const int32_t x = wholePixel(box.currentX * box.UnitTwipsX() / detail::TwipsPerPixelX());
+        const int32_t y = wholePixel(box.currentY * box.UnitTwipsY() / detail::TwipsPerPixelY());
+        // Only the line's area is written: a picture sharing the surface's
         // memory keeps its pixels without a copy of the whole frame.
-        const double top = std::floor(y) - metrics.height();
-        const double bottom = std::floor(y) + 2.0 * metrics.height() + 1;
-        const int32_t firstRow = static_cast<int32_t>(std::clamp(top, 0.0, double(box.clientHeight)));
-        const int32_t endRow = static_cast<int32_t>(std::clamp(bottom, 0.0, double(box.clientHeight)));
+        const QColor colour = detail::ToQColor(box.foreColor);
+        const gdi::PixelRect area = line.Area(x, y, colour);
+        const bool onSurface = area.width > 0 && int64_t(area.x) + area.width > 0 && area.x < box.clientWidth &&
+                               int64_t(area.y) + area.height > 0 && area.y < box.clientHeight;
         gdi::PixelBuffer pixels;
-        if (endRow > firstRow && gdi::GetBitmapRowsForWriting(box.surface, firstRow, endRow - firstRow, pixels)) {
-            QImage target = detail::WrapSurfaceForWriting(pixels);
-            if (!target.isNull()) {
-                QPainter painter(&target);
-                painter.setClipRect(0, firstRow, target.width(), endRow - firstRow);
-                painter.setFont(font);
-                painter.setPen(detail::ToQColor(box.foreColor));
-                painter.drawText(QPointF(std::floor(x), std::floor(y) + metrics.ascent()), detail::ToQString(text));
-            }
-        }
+        if (onSurface && gdi::GetBitmapAreaForWriting(box.surface, area, pixels)) line.Write(pixels, x, y, colour);
     }
     box.currentX = 0;
-    box.currentY += static_cast<float>(metrics.height() * detail::TwipsPerPixelY() / box.UnitTwipsY());
+    box.currentY += static_cast<float>(line.Height() * detail::TwipsPerPixelY() / box.UnitTwipsY());
     box.Repaint();
 }
 
