@@ -250,7 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintedLineCase{"StartingLeftOfTheEdge", 200, 50, -30, 10, {}, "Left of the edge"},
                     PrintedLineCase{"BoldItalicUnderlined", 400, 100, 5, 30, Styled(14, true, true, true),
                                     "fj Wavy _italic_"},
-                    PrintedLineCase{"Large", 600, 200, 2, 20, Styled(36, false, false, false), "AVAfij"}),
+                    PrintedLineCase{"Large", 600, 200, 2, 20, Styled(36, false, false, false), "AVAfij"},
+                    // too large a line to keep: drawn through the painter each time
+                    PrintedLineCase{"Huge", 800, 1000, 0, 300, Styled(260, false, false, false), "Wg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureBoxDrawingTest, AnotherLineOrFontAfterAKeptLineIsDrawnAfresh) {

@@ -48,6 +48,9 @@ void PrintedLine::TakeInk() {
     const int rows = 3 * height_ + 1;
     const int room = 4 * height_ + 8;  // beside the advance, for glyphs that reach out
     const int advance = QFontMetrics(printingFont_).horizontalAdvance(shownText_);
+    // A line too large to keep a drawing of (a huge font) stays with the painter.
+    constexpr int64_t kLargestCanvas = 4 << 20;
+    if (advance < 0 || (int64_t(advance) + 2 * room) * rows > kLargestCanvas) return;
     QImage canvas(advance + 2 * room, rows, QImage::Format_RGB32);
     if (canvas.isNull()) return;
     canvas.fill(Qt::black);
