@@ -227,7 +227,8 @@ HPALETTE GetSelectedPalette(HDC dc);
 // False for a bad handle, the stock bitmap, or when the copy cannot be allocated.
 bool GetBitmapPixels(HBITMAP bitmap, PixelBuffer& out);
 // The same for a write to one area only (a line of text): memory shared with
-// other bitmaps is not copied. The area is clipped to the bitmap; never write
+// other bitmaps is not copied (nor made its own when the area lies wholly
+// outside the bitmap). The area is clipped to the bitmap; never write
 // outside it through the view.
 bool GetBitmapAreaForWriting(HBITMAP bitmap, PixelRect area, PixelBuffer& out);
 // For a write that will cover every pixel: gives the bitmap memory of its own

@@ -92,6 +92,7 @@ bool BitmapObject::MakeAreaWritable(PixelRect area) {
     int32_t firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
     clip(area.x, area.width, width, firstColumn, endColumn);
     clip(area.y, area.height, height, firstRow, endRow);
+    if (firstColumn == endColumn || firstRow == endRow) return true;  // nothing to write: no memory of its own needed
     if (storage.use_count() > 1) {
         auto taker = PixelStorage::TakeOver(*storage);
         if (!taker) return MakeWritable();

@@ -12,6 +12,8 @@ struct Font {
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
+
+    bool operator==(const Font&) const = default;
 };
 
 }  // namespace runtime

@@ -555,11 +555,10 @@ void PictureBox::Print(const std::string& text) {
         // Only the line's area is written: a picture sharing the surface's
         // memory keeps its pixels without a copy of the whole frame.
         const QColor colour = detail::ToQColor(box.foreColor);
-        const gdi::PixelRect area = line.Area(x, y, colour);
-        const bool onSurface = area.width > 0 && int64_t(area.x) + area.width > 0 && area.x < box.clientWidth &&
-                               int64_t(area.y) + area.height > 0 && area.y < box.clientHeight;
         gdi::PixelBuffer pixels;
-        if (onSurface && gdi::GetBitmapAreaForWriting(box.surface, area, pixels)) line.Write(pixels, x, y, colour);
+        if (gdi::GetBitmapAreaForWriting(box.surface, line.Area(x, y, colour), pixels)) {
+            line.Write(pixels, x, y, colour);
+        }
     }
     box.currentX = 0;
     box.currentY += static_cast<float>(line.Height() * detail::TwipsPerPixelY() / box.UnitTwipsY());

@@ -11,15 +11,6 @@
 
 namespace runtime::detail {
 
-namespace {
-
-bool SameFont(const Font& a, const Font& b) {
-    return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic &&
-           a.Underline == b.Underline;
-}
-
-}  // namespace
-
 PrintedLine::PrintedLine(const Font& font, double twipsPerPixelY, const std::string& text)
     : font_(font),
       twipsPerPixelY_(twipsPerPixelY),
@@ -38,14 +29,14 @@ void PrintedLine::PrintedAgain() {
 }
 
 bool PrintedLine::Matches(const Font& font, double twipsPerPixelY, const std::string& text) const {
-    return SameFont(font, font_) && twipsPerPixelY == twipsPerPixelY_ && text == text_;
+    return font == font_ && twipsPerPixelY == twipsPerPixelY_ && text == text_;
 }
 
 // Draws the line once, white on black, with room around it; the ink is what
 // turned white. Any other colour, or ink reaching the room's edge, and the
 // line is left to the painter.
 void PrintedLine::TakeInk() {
-    const int rows = 3 * height_ + 1;
+    const int rows = BandRows();
     const int room = 4 * height_ + 8;  // beside the advance, for glyphs that reach out
     const int advance = QFontMetrics(printingFont_).horizontalAdvance(shownText_);
     // A line too large to keep a drawing of (a huge font) stays with the painter.
@@ -87,15 +78,14 @@ void PrintedLine::TakeInk() {
 
 gdi::PixelRect PrintedLine::Area(int32_t x, int32_t y, const QColor& colour) const {
     const int32_t top = y - height_;
-    const int32_t rows = 3 * height_ + 1;
-    if (!CanSetInk(colour)) return {0, top, INT32_MAX, rows};  // the painter may write the whole rows
-    return {x + inkFirst_, top, inkEnd_ - inkFirst_, rows};
+    if (!CanSetInk(colour)) return {0, top, INT32_MAX, BandRows()};  // the painter may write the whole rows
+    return {x + inkFirst_, top, inkEnd_ - inkFirst_, BandRows()};
 }
 
 void PrintedLine::Write(const gdi::PixelBuffer& pixels, int32_t x, int32_t y, const QColor& colour) const {
     if (text_.empty() || pixels.format != gdi::PixelFormat::Bgrx32 || !pixels.firstRow) return;
     const int32_t top = y - height_;
-    const int32_t endRow = std::min<int64_t>(int64_t(top) + 3 * height_ + 1, pixels.height);
+    const int32_t endRow = std::min<int64_t>(int64_t(top) + BandRows(), pixels.height);
     if (!CanSetInk(colour)) {
         QImage target = WrapSurfaceForWriting(pixels);
         if (target.isNull()) return;

@@ -41,6 +41,8 @@ private:
         int32_t first, end;  // columns from x
     };
 
+    // The rows Print may write: from a line's height above the line to a line's height below it.
+    int BandRows() const { return 3 * height_ + 1; }
     void TakeInk();
     bool CanSetInk(const QColor& colour) const { return inkIsWholePixels_ && colour.alpha() == 255; }
 
