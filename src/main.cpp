@@ -12,7 +12,7 @@
 #include "display/display.h"
 #include "runtime/application.h"
 #include "runtime/form.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -46,11 +46,11 @@ int RunWindow(int argc, char** argv) {
         std::fprintf(stderr, "tarnvel: Tarnvel needs a display of at least 15 bits per pixel\n");
         return 1;
     }
-    auto form1 = std::make_unique<tarnvel::Form1>();
-    form1->OnUnloaded = [&form1] { runtime::DisposeLater(form1); };
-    form1->KeepPlacementBetweenRuns();
-    form1->Load();
-    form1->Show();
+    auto main_window = std::make_unique<tarnvel::MainWindow>();
+    main_window->OnUnloaded = [&main_window] { runtime::DisposeLater(main_window); };
+    main_window->KeepPlacementBetweenRuns();
+    main_window->Load();
+    main_window->Show();
     return application.Run();
 }
 

@@ -21,11 +21,11 @@
 #include "process_memory.h"
 #include "runtime/application.h"
 #include "runtime/screen.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 
 namespace {
 
-tarnvel::Form1* mainWindow = nullptr;
+tarnvel::MainWindow* mainWindow = nullptr;
 
 using tarnvel::bench::Memory;
 using tarnvel::bench::ReadMemory;
@@ -35,7 +35,7 @@ int32_t ScreenPixelsX() { return static_cast<int32_t>(runtime::Screen().Width() 
 int32_t ScreenPixelsY() { return static_cast<int32_t>(runtime::Screen().Height() / runtime::Screen().TwipsPerPixelY()); }
 
 void ClickToStampedView() {
-    mainWindow->Label17.OnClick();
+    mainWindow->wholeScreenButton.OnClick();
     runtime::Application::DoEvents();  // the view painted on the screen
 }
 
@@ -89,7 +89,7 @@ void ReportMemory() {
     const long long barePeak = ReadMemory().peak - idle.resident;
 
     // The command: the three boxes hold the stamped image afterwards.
-    mainWindow->Label5.OnClick();
+    mainWindow->aboutOkButton.OnClick();
     runtime::Application::DoEvents();
     idle = ReadMemory();
     ResetPeak();
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
 
     runtime::Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    auto form = std::make_unique<tarnvel::Form1>();
+    auto form = std::make_unique<tarnvel::MainWindow>();
     mainWindow = form.get();
     form->Load();
     form->Show();

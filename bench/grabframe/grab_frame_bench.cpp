@@ -17,7 +17,7 @@
 #include "numbers/numbers.h"
 #include "runtime/application.h"
 #include "runtime/screen.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int32_t kAreaWidth = 1600;
 constexpr int32_t kAreaHeight = 1200;
 
 struct Session {
-    std::unique_ptr<tarnvel::Form1> main;
+    std::unique_ptr<tarnvel::MainWindow> main;
     std::unique_ptr<tarnvel::GrabFrameHost> host;
     tarnvel::Form2* frame = nullptr;
     int32_t left = 0, top = 0;  // the rectangle the frame grabs, pixels
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     }
     runtime::Application application(argc, argv);
     Session state;
-    state.main = std::make_unique<tarnvel::Form1>();
+    state.main = std::make_unique<tarnvel::MainWindow>();
     state.host = std::make_unique<tarnvel::GrabFrameHost>(
         tarnvel::GrabFrameTarget{*state.main, state.main->View(), state.main->GrabFrameOpen});
     state.main->Load();

@@ -12,7 +12,7 @@
 #include "numbers/runtime_error.h"
 #include "runtime/screen.h"
 #include "save/save_picture_file.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 
 namespace tarnvel {
 namespace {
@@ -87,7 +87,7 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
         std::this_thread::sleep_for(std::chrono::duration<double>(commandLine.delaySeconds));
 
     try {
-        Form1 form;  // never shown: the grab goes through its view as a grab in the window does
+        MainWindow form;  // never shown: the grab goes through its view as a grab in the window does
         form.Load();
         bool grabbed = true;
         if (commandLine.action == CommandLineAction::GrabWholeScreen) {

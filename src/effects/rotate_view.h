@@ -15,7 +15,7 @@ constexpr int16_t kAnticlockwiseAngle = 90;
 // result; pb is not touched. Nothing happens on an empty view.
 void RotateView(ImageView& view, int16_t angle);
 
-// Image7 and "90": a quarter turn clockwise.
+// rotateIcon and "90": a quarter turn clockwise.
 void RotateClockwise(ImageView& view);
 // "270": a quarter turn anticlockwise.
 void RotateAnticlockwise(ImageView& view);

@@ -4,7 +4,7 @@
 // forward; a frame that unloads itself goes with the next turn of the loop.
 //
 // The main window holds one and calls:
-//   Label16 Click, mnuSelectArea Click  ->  ShowGrabFrame()
+//   areaGrabButton Click, selectAreaItem Click  ->  ShowGrabFrame()
 //   its own Unload, when GrabFrameOpen    ->  UnloadGrabFrame()
 
 #include <memory>

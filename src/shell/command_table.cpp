@@ -1,6 +1,5 @@
 #include "shell/command_table.h"
 
-#include <array>
 #include <exception>
 #include <string>
 
@@ -14,18 +13,18 @@
 #include "view/clear_view.h"
 #include "view/reset_view.h"
 #include "view/zoom.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 
 namespace tarnvel {
 
 namespace {
 
 // Items that run nothing by design.
-void NoAction(Form1&) {}
+void NoAction(MainWindow&) {}
 
 // A command that ends in an error no handler traps says so and the program
 // goes on.
-void RunReportingErrors(Command command, Form1& form) {
+void RunReportingErrors(Command command, MainWindow& form) {
     try {
         command(form);
     } catch (const platform::RuntimeError& error) {
@@ -35,72 +34,59 @@ void RunReportingErrors(Command command, Form1& form) {
     }
 }
 
-runtime::MenuItem* FindMenuItem(Form1& form, const std::string& name) {
-    for (const auto& menu : form.Menus()) {
-        if (runtime::MenuItem* item = menu->Find(name)) return item;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-std::span<const CommandBinding> CommandTable() {
-    static const std::array<CommandBinding, 35> table{{
+std::vector<CommandBinding> CommandTable(MainWindow& window) {
+    return {
         // ---- toolbar ----
-        {"Image1", [](Form1& form) { form.CloseMainWindow(); }},
-        {"Label15", [](Form1& form) { form.CloseMainWindow(); }},
-        {"Image2", [](Form1& form) { SaveImageAs(form.pic1, form.hWnd()); }},
-        {"Label16", [](Form1& form) { form.ShowGrabFrame(); }},
-        {"Label17", [](Form1& form) { form.GrabWholeScreen(); }},
-        {"Image4", [](Form1& form) { ClearView(form.View()); }},
-        {"Image7", [](Form1& form) { RotateClockwise(form.View()); }},
-        {"Image5", [](Form1& form) { form.ShowHelp(); }},
-        {"Image6", [](Form1& form) { form.ShowAbout(); }},
+        {window.exitIcon.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
+        {window.exitLabel.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
+        {window.saveIcon.OnClick, [](MainWindow& form) { SaveImageAs(form.pic1, form.hWnd()); }},
+        {window.areaGrabButton.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
+        {window.wholeScreenButton.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
+        {window.clearIcon.OnClick, [](MainWindow& form) { ClearView(form.View()); }},
+        {window.rotateIcon.OnClick, [](MainWindow& form) { RotateClockwise(form.View()); }},
+        {window.helpIcon.OnClick, [](MainWindow& form) { form.ShowHelp(); }},
+        {window.aboutIcon.OnClick, [](MainWindow& form) { form.ShowAbout(); }},
         // ---- About panel ----
-        {"Label5", [](Form1& form) { form.CloseAbout(); }},
-        {"Label9", [](Form1& form) { form.OpenWebPage(); }},
+        {window.aboutOkButton.OnClick, [](MainWindow& form) { form.CloseAbout(); }},
+        {window.webAddressLink.OnClick, [](MainWindow& form) { form.OpenWebPage(); }},
         // ---- File ----
-        {"mnuSaveAs", [](Form1& form) { SaveImageAs(form.pic1, form.hWnd()); }},
-        {"mnuPrintNormal", [](Form1& form) { PrintNormal(form.pic1); }},
-        {"mnuPrintToFit", [](Form1& form) { PrintToFit(form.pic1); }},
-        {"mnuExit", [](Form1& form) { form.CloseMainWindow(); }},
+        {window.saveAsItem.OnClick, [](MainWindow& form) { SaveImageAs(form.pic1, form.hWnd()); }},
+        {window.printItem.OnClick, [](MainWindow& form) { PrintNormal(form.pic1); }},
+        {window.printToFitItem.OnClick, [](MainWindow& form) { PrintToFit(form.pic1); }},
+        {window.exitItem.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
         // ---- Grab ----
-        {"mnuDefinedSize", NoAction},
-        {"mnuSelectArea", [](Form1& form) { form.ShowGrabFrame(); }},
-        {"mnuWholeScreen", [](Form1& form) { form.GrabWholeScreen(); }},
-        {"mnuActiveWindow", NoAction},
+        {window.definedSizeItem.OnClick, NoAction},
+        {window.selectAreaItem.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
+        {window.wholeScreenItem.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
+        {window.activeWindowItem.OnClick, NoAction},
         // ---- Image ----
-        {"mnuZoomNormal", [](Form1& form) { ResetView(form.View()); }},
-        {"mnuBorder", [](Form1& form) { ToggleBorder(form.View(), form.mnuBorder); }},
-        {"mnuMinus50", [](Form1& form) { ZoomMinus50(form.View()); }},
-        {"mnuMinus25", [](Form1& form) { ZoomMinus25(form.View()); }},
-        {"mnuZoom25", [](Form1& form) { Zoom25(form.View()); }},
-        {"mnuZoom50", [](Form1& form) { Zoom50(form.View()); }},
-        {"mnuZoom100", [](Form1& form) { Zoom100(form.View()); }},
-        {"mnuZoomCustom", NoAction},
-        {"mnuFlipVertical", [](Form1& form) { FlipVertical(form.View()); }},
-        {"mnuFlipHorizontal", [](Form1& form) { FlipHorizontal(form.View()); }},
-        {"mnuRotate90", [](Form1& form) { RotateClockwise(form.View()); }},
-        {"mnuRotate180", [](Form1& form) { RotateHalfTurn(form.View()); }},
-        {"mnuRotate270", [](Form1& form) { RotateAnticlockwise(form.View()); }},
+        {window.resetItem.OnClick, [](MainWindow& form) { ResetView(form.View()); }},
+        {window.showBorderItem.OnClick, [](MainWindow& form) { ToggleBorder(form.View(), form.showBorderItem); }},
+        {window.zoomMinus50Item.OnClick, [](MainWindow& form) { ZoomMinus50(form.View()); }},
+        {window.zoomMinus25Item.OnClick, [](MainWindow& form) { ZoomMinus25(form.View()); }},
+        {window.zoom25Item.OnClick, [](MainWindow& form) { Zoom25(form.View()); }},
+        {window.zoom50Item.OnClick, [](MainWindow& form) { Zoom50(form.View()); }},
+        {window.zoom100Item.OnClick, [](MainWindow& form) { Zoom100(form.View()); }},
+        {window.zoomCustomItem.OnClick, NoAction},
+        {window.flipVerticalItem.OnClick, [](MainWindow& form) { FlipVertical(form.View()); }},
+        {window.flipHorizontalItem.OnClick, [](MainWindow& form) { FlipHorizontal(form.View()); }},
+        {window.rotate90Item.OnClick, [](MainWindow& form) { RotateClockwise(form.View()); }},
+        {window.rotate180Item.OnClick, [](MainWindow& form) { RotateHalfTurn(form.View()); }},
+        {window.rotate270Item.OnClick, [](MainWindow& form) { RotateAnticlockwise(form.View()); }},
         // ---- Edit ----
-        {"mnuCopy", [](Form1& form) { form.CopyToClipboard(); }},
+        {window.copyItem.OnClick, [](MainWindow& form) { form.CopyToClipboard(); }},
         // ---- Help ----
-        {"mnuManual", [](Form1& form) { form.ShowHelp(); }},
-        {"mnuAbout", [](Form1& form) { form.ShowAbout(); }},
-    }};
-    return table;
+        {window.manualItem.OnClick, [](MainWindow& form) { form.ShowHelp(); }},
+        {window.aboutItem.OnClick, [](MainWindow& form) { form.ShowAbout(); }},
+    };
 }
 
-void BindCommands(Form1& form) {
-    for (const CommandBinding& binding : CommandTable()) {
+void BindCommands(MainWindow& window) {
+    for (const CommandBinding& binding : CommandTable(window)) {
         const Command command = binding.command;
-        auto run = [&form, command] { RunReportingErrors(command, form); };
-        if (runtime::MenuItem* item = FindMenuItem(form, binding.item)) {
-            item->OnClick = run;
-        } else if (runtime::Control* control = form.FindControl(binding.item)) {
-            control->OnClick = run;
-        }
+        binding.click = [&window, command] { RunReportingErrors(command, window); };
     }
 }
 

@@ -2,23 +2,25 @@
 // Which command each menu item and toolbar item runs. Every item has a row;
 // the items that do nothing by design run a command that does nothing.
 
-#include <span>
+#include <functional>
+#include <vector>
 
 namespace tarnvel {
 
-class Form1;
+class MainWindow;
 
-using Command = void (*)(Form1& form);
+using Command = void (*)(MainWindow& window);
 
 struct CommandBinding {
-    const char* item;  // a control or menu item of Form1, by name
-    Command command;   // never null
+    std::function<void()>& click;  // the OnClick of one of the window's controls or menu items
+    Command command;               // never null
 };
 
-std::span<const CommandBinding> CommandTable();
+// The rows for the items of one window.
+std::vector<CommandBinding> CommandTable(MainWindow& window);
 
 // Sets the Click of every item in the table; an error that escapes a command
 // is shown as a message instead of ending the program.
-void BindCommands(Form1& form);
+void BindCommands(MainWindow& window);
 
 }  // namespace tarnvel

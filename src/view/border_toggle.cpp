@@ -2,12 +2,12 @@
 
 namespace tarnvel {
 
-void ToggleBorder(ImageView& view, runtime::MenuItem& mnuBorder) {
-    if (mnuBorder.Checked()) {
-        mnuBorder.SetChecked(false);
+void ToggleBorder(ImageView& view, runtime::MenuItem& showBorderItem) {
+    if (showBorderItem.Checked()) {
+        showBorderItem.SetChecked(false);
         view.pic1.SetBorderStyle(0);
     } else {
-        mnuBorder.SetChecked(true);
+        showBorderItem.SetChecked(true);
         view.pic1.SetBorderStyle(1);
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The border toggle (mnuBorder): pic1 has a border exactly when the item is checked.
+// The border toggle (showBorderItem): pic1 has a border exactly when the item is checked.
 
 #include "runtime/menu.h"
 #include "view/image_view.h"
 
 namespace tarnvel {
 
-void ToggleBorder(ImageView& view, runtime::MenuItem& mnuBorder);
+void ToggleBorder(ImageView& view, runtime::MenuItem& showBorderItem);
 
 }  // namespace tarnvel

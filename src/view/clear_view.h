@@ -1,5 +1,5 @@
 #pragma once
-// Clear (Image4): puts the view into its empty state.
+// Clear (clearIcon): puts the view into its empty state.
 
 #include "view/image_view.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Reset (mnuZoomNormal): brings back the grab as it was taken.
+// Reset (resetItem): brings back the grab as it was taken.
 
 #include "view/image_view.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The tips panel on the toolbar strip: the frame frmTips and its label lblTips.
+// The tips panel on the toolbar strip: a frame and the label of its text.
 
 #include <string>
 
@@ -9,14 +9,14 @@
 namespace tarnvel {
 
 struct TipsPanel {
-    runtime::Frame& frmTips;
-    runtime::Label& lblTips;
+    runtime::Frame& frame;
+    runtime::Label& label;
 
     void Show(const std::string& text) {
-        lblTips.SetCaption(text);
-        frmTips.SetVisible(true);
+        label.SetCaption(text);
+        frame.SetVisible(true);
     }
-    void Hide() { frmTips.SetVisible(false); }
+    void Hide() { frame.SetVisible(false); }
 };
 
 }  // namespace tarnvel

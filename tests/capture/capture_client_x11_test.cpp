@@ -31,8 +31,8 @@ public:
         SetClientSize(4500, 3000);
         Move(1500, 1500);
     }
-    runtime::MenuItem& mnuFile = AddMenu("mnuFile", "&File");
-    runtime::MenuItem& mnuExit = mnuFile.Add("mnuExit", "E&xit");
+    runtime::MenuItem& fileMenu = AddMenu("fileMenu", "&File");
+    runtime::MenuItem& exitItem = fileMenu.Add("exitItem", "E&xit");
 };
 
 TEST(CaptureClientOnX11, IsTheClientAreaBelowTheMenuBar) {

@@ -55,7 +55,7 @@ protected:
         ActivateWindow(mainWindow);
         Xdotool({"key", keys});
     }
-    // Label17, the whole-screen grab; then the view shows the top-left of the screen.
+    // wholeScreenButton, the whole-screen grab; then the view shows the top-left of the screen.
     void Grab(Screenshot& view) {
         const ScreenPoint middle = ToolbarPoint(client, 1800 + 127, 180 + 127);
         MoveAndClick(middle.x, middle.y);
@@ -195,7 +195,7 @@ TEST_F(DesktopFeatures, EscapeClosesTheAboutPanel) {
     MoveAndClick(about.x, about.y);
     MoveMouse(geometry.x + geometry.width - 5, geometry.y + geometry.height - 5);
     Screenshot screen;
-    // Label9, the web address, is blue (0x0000FF) only on the About panel
+    // webAddressLink, the web address, is blue (0x0000FF) only on the About panel
     ASSERT_TRUE(WaitFor([&] { return TakeScreenshot(Work(), screen) && !FindColour(screen, 0x0000FF, geometry).Empty(); }))
         << "the About panel did not open";
     Key("Escape");

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kTwipsPerPixel = 15;
-constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // Shape4, as red-green-blue
+constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // wholeScreenPicture, as red-green-blue
 
 }  // namespace
 
@@ -275,7 +275,7 @@ ColourBox FindColour(const Screenshot& screen, uint32_t colour, const WindowGeom
 std::optional<ScreenPoint> FindClientOrigin(const Screenshot& screen, const WindowGeometry& window) {
     const ColourBox fill = FindColour(screen, kWholeScreenShapeFill, window);
     if (fill.Empty()) return std::nullopt;
-    // Frame2 at 0, -80 in the client area, Shape4 at 1800, 180 in Frame2, each rounded as laid out
+    // toolbar at 0, -80 in the client area, wholeScreenPicture at 1800, 180 in toolbar, each rounded as laid out
     return ScreenPoint{fill.left - 1 - Pixels(0) - Pixels(1800), fill.top - 1 - Pixels(-80) - Pixels(180)};
 }
 

@@ -155,7 +155,7 @@ struct ColourBox {
 ColourBox FindColour(const Screenshot& screen, uint32_t colour, const WindowGeometry& within);
 
 // Where the main window's client area starts on the screen, found from the
-// whole-screen button's picture (Shape4, filled 0x00C0C0, at 1800, 180 in the
+// whole-screen button's picture (wholeScreenPicture, filled 0x00C0C0, at 1800, 180 in the
 // toolbar frame; its one-pixel border drawn inside). None if it is not shown.
 std::optional<ScreenPoint> FindClientOrigin(const Screenshot& screen, const WindowGeometry& window);
 // The main window at the tests' usual place (250, 120, 760 x 600), and where
@@ -169,7 +169,7 @@ struct PlacedMainWindow {
 void PlaceMainWindow(const std::string& window, const std::string& scratchFolder, PlacedMainWindow& placed);
 // A point of the client area, in twips, on the screen.
 ScreenPoint ClientPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips);
-// A point of the toolbar frame (Frame2, at 0, -80 in the client area), in its own twips, on the screen.
+// A point of the toolbar frame (toolbar, at 0, -80 in the client area), in its own twips, on the screen.
 ScreenPoint ToolbarPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips);
 
 // The largest difference of the two colours' red, green or blue.

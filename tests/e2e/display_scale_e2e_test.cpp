@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kStampColour = 0xE0E0E0;
-constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // Shape4 in the toolbar
+constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // wholeScreenPicture in the toolbar
 constexpr uint32_t kOutline = 0x000000;               // s1's border in the grab frame
 
 // Never black and never the stamp's grey: every channel 0x10 to 0x8F.
@@ -162,7 +162,7 @@ protected:
     int32_t Px(double twips) const {
         return static_cast<int32_t>(std::nearbyint(twips * GetParam().dotsPerInch / 1440.0));
     }
-    // A point of the toolbar frame (Frame2 at 0, -80 in the client area), each offset laid out on its own.
+    // A point of the toolbar frame (toolbar at 0, -80 in the client area), each offset laid out on its own.
     ScreenPoint Toolbar(double x, double y) const {
         return {client.x + Px(0) + Px(x), client.y + Px(-80) + Px(y)};
     }
@@ -197,7 +197,7 @@ protected:
         MoveMouse(mainGeometry.x + mainGeometry.width - 3, mainGeometry.y + mainGeometry.height - 3);
     }
 
-    // Save As from the toolbar (Image2), the name typed into the dialog, which
+    // Save As from the toolbar (saveIcon), the name typed into the dialog, which
     // shows the scratch folder. A whole path is not typed: its folder is a
     // name the dialog picks out in its list on the way, and under load it may
     // still hold that pick when Return comes and open the folder instead.
@@ -300,7 +300,7 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
     ASSERT_TRUE(TakeScreenshot(Scratch(), shown));
     const ColourBox button = FindColour(shown, kWholeScreenShapeFill, mainGeometry);
     ASSERT_FALSE(button.Empty()) << "the whole-screen button is not on the screen";
-    // Shape4 is 300 x 225 twips with a one-pixel outline inside.
+    // wholeScreenPicture is 300 x 225 twips with a one-pixel outline inside.
     EXPECT_NEAR(button.right - button.left + 1, Px(300) - 2, 1) << "the toolbar is not drawn at the DPI";
     EXPECT_NEAR(button.bottom - button.top + 1, Px(225) - 2, 1);
     client = {button.left - 1 - Px(0) - Px(1800), button.top - 1 - Px(-80) - Px(180)};
@@ -377,7 +377,7 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
     // 6. Area grabs through the frame, where it opens and where the case moves
     //    it: exactly the device pixels inside the marked rectangle, as import
     //    saw them before the program started.
-    ClickToolbar(1440, 180, 255);  // Label16
+    ClickToolbar(1440, 180, 255);  // areaGrabButton
     std::string frame;
     ASSERT_TRUE(WaitFor([&] { return !(frame = FindFrame()).empty(); }, 10000)) << "the grab frame did not open";
     std::vector<std::optional<ScreenPoint>> places{std::nullopt};

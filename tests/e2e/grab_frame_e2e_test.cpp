@@ -176,7 +176,7 @@ TEST_P(GrabFrameEndToEnd, GrabsExactlyWhatLiesUnderTheMarkedAreaWhereverTheFrame
     const auto main = SettledGeometry(mainWindow);
     ASSERT_TRUE(main);
 
-    // Label16 on the toolbar, under the menu bar; else the menu's "Select Area".
+    // areaGrabButton on the toolbar, under the menu bar; else the menu's "Select Area".
     auto findFrame = [&]() -> std::string {
         for (const std::string& id : SearchVisibleWindows({"--class", "tarnvel"})) {
             const auto geometry = ReadGeometry(id);

@@ -165,7 +165,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
                before.At(logoArea->x + 2, logoArea->y + 2) == std::stoul(kLogoBackground + 1, nullptr, 16);
     })) << "the main window or xlogo is not drawn";
 
-    // Label16 on the toolbar opens the frame.
+    // areaGrabButton on the toolbar opens the frame.
     const ScreenPoint label16 = ToolbarPoint(*client, 1440 + 255 / 2, 180 + 255 / 2);
     MoveAndClick(label16.x, label16.y);
     ParkPointer();

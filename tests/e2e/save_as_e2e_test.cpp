@@ -83,7 +83,7 @@ protected:
         MoveMouse(geometry.x + geometry.width - 5, geometry.y + geometry.height - 5);
     }
 
-    // Label17, the whole-screen grab; the view then shows the screen.
+    // wholeScreenButton, the whole-screen grab; the view then shows the screen.
     void Grab() {
         ClickToolbarItem(1800, 180, 255);
         Pause(800);
@@ -143,7 +143,7 @@ protected:
     }
 
     void OpenFromToolbar() {
-        ClickToolbarItem(950, 160, 240);  // Image2
+        ClickToolbarItem(950, 160, 240);  // saveIcon
         ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "the toolbar did not open the dialog";
         Pause(300);
     }

@@ -158,7 +158,7 @@ protected:
         Pause(150);
     }
 
-    // A toolbar item by where it sits: Frame2 at (0, -80), the item inside it, twips.
+    // A toolbar item by where it sits: toolbar at (0, -80), the item inside it, twips.
     void ClickToolbar(float left, float top, float width, float height) {
         ClickAt(clientX + Pixels(left + width / 2), clientY + Pixels(-80 + top + height / 2));
         Pause(600);
@@ -217,7 +217,7 @@ protected:
     // Save As: the dialog opened, the name typed, Return.
     void SaveAs(const fs::path& path, bool fromToolbar) {
         if (fromToolbar)
-            ClickToolbar(950, 160, 240, 240);  // Image2
+            ClickToolbar(950, 160, 240, 240);  // saveIcon
         else
             Menu({"alt+f", "a"});
         ASSERT_TRUE(WaitForWindowCount("^Save As$", 1, kDialogTimeoutMs)) << "the save dialog did not open";
@@ -277,7 +277,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
         ASSERT_NEAR(clientX, window->x, 1);
     }
 
-    // ---- 1. whole-screen grab (Label17) ----
+    // ---- 1. whole-screen grab (wholeScreenButton) ----
     const Screenshot beforeGrab = Screen();
     // the screen shows the known picture beside the main window
     for (int32_t y = 0; y < kScreenHeight; y += 7)
@@ -447,7 +447,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
                 1.0);
 
     // ---- 9. area grab through the frame, moved and resized ----
-    ClickToolbar(1440, 180, 255, 255);  // Label16
+    ClickToolbar(1440, 180, 255, 255);  // areaGrabButton
     std::string frame;
     const auto findFrame = [&] {
         for (const std::string& id : SearchVisibleWindows({"--class", "tarnvel"})) {
@@ -585,7 +585,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     }
     ASSERT_FALSE(HasFailure());
 
-    // ---- 14. Clear (Image4) ----
+    // ---- 14. Clear (clearIcon) ----
     ClickToolbar(2350, 200, 240, 240);
     screen = Screen();
     {
@@ -597,7 +597,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     }
     ExpectNoMessageBox("Clear");
 
-    // ---- 15. close with the frame still open (Image1, the exit button) ----
+    // ---- 15. close with the frame still open (exitIcon, the exit button) ----
     ASSERT_FALSE(findFrame().empty()) << "the grab frame is still open";
     ClickToolbar(120, 160, 240, 240);
     EXPECT_EQ(tarnvel->Wait(10000), 0) << "the program ends normally";

@@ -85,7 +85,7 @@ TEST_F(WholeScreenGrabEndToEnd, ClickOnTheWholeScreenButtonShowsTheScreenStamped
     EXPECT_GE(menuBarHeight, 10);
     EXPECT_LE(menuBarHeight, 45);
 
-    // 4. Click Label17 in its middle; the stamp lands at a random tenth of
+    // 4. Click wholeScreenButton in its middle; the stamp lands at a random tenth of
     //    the height, so grab again until it lies in the part of the view the
     //    window shows.
     const ScreenPoint click = ToolbarPoint(placed.client, 1800 + 255 / 2, 180 + 255 / 2);

@@ -22,7 +22,7 @@
 #include "main_window_with_frame.h"
 #include "runtime/detail/form_impl.h"
 #include "runtime/screen.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "support/gui_test.h"
 
 namespace grabframetest {
@@ -92,7 +92,7 @@ protected:
         return false;
     }
 
-    std::unique_ptr<tarnvel::Form1> main;
+    std::unique_ptr<tarnvel::MainWindow> main;
     std::unique_ptr<tarnvel::GrabFrameHost> host;
 };
 

@@ -14,7 +14,7 @@
 #include "grabframe/grab_frame_host.h"
 #include "main_window_with_frame.h"
 #include "ole/picture.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "support/gui_test.h"
 
 namespace grabframetest {
@@ -49,7 +49,7 @@ protected:
     }
 
     display::TestDesktop* desktop = nullptr;
-    std::unique_ptr<tarnvel::Form1> main;
+    std::unique_ptr<tarnvel::MainWindow> main;
     std::unique_ptr<tarnvel::GrabFrameHost> host;
 };
 

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "grabframe/grab_frame_host.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "support/gui_test.h"
 
 namespace grabframetest {
 
-inline void OpenMainWindowWithGrabFrame(std::unique_ptr<tarnvel::Form1>& main,
+inline void OpenMainWindowWithGrabFrame(std::unique_ptr<tarnvel::MainWindow>& main,
                                         std::unique_ptr<tarnvel::GrabFrameHost>& host) {
-    main = std::make_unique<tarnvel::Form1>();
+    main = std::make_unique<tarnvel::MainWindow>();
     host = std::make_unique<tarnvel::GrabFrameHost>(tarnvel::GrabFrameTarget{*main, main->View(), main->GrabFrameOpen});
     tarnvel::GrabFrameHost* frame = host.get();
     main->SetGrabFrameHook({[frame] { frame->ShowGrabFrame(); }, [frame] { frame->UnloadGrabFrame(); }});
@@ -22,7 +22,7 @@ inline void OpenMainWindowWithGrabFrame(std::unique_ptr<tarnvel::Form1>& main,
     testsupport::ProcessEvents();
 }
 
-inline void CloseMainWindowWithGrabFrame(std::unique_ptr<tarnvel::Form1>& main,
+inline void CloseMainWindowWithGrabFrame(std::unique_ptr<tarnvel::MainWindow>& main,
                                          std::unique_ptr<tarnvel::GrabFrameHost>& host) {
     if (main) main->Unload();
     testsupport::ProcessEvents();

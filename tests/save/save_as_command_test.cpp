@@ -98,7 +98,7 @@ protected:
 
     QTemporaryDir scratch;
     QTemporaryDir decodeScratch;
-    std::unique_ptr<runtime::Form> form = std::make_unique<runtime::Form>("Form1");
+    std::unique_ptr<runtime::Form> form = std::make_unique<runtime::Form>("MainWindow");
     runtime::PictureBox& pic1 = form->Add<runtime::PictureBox>("pic1");
 };
 

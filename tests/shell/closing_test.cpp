@@ -12,7 +12,7 @@ namespace {
 
 struct CloseWay {
     const char* name;
-    std::function<void(tarnvel::Form1&)> close;
+    std::function<void(tarnvel::MainWindow&)> close;
 };
 
 class ClosingTest : public MainWindowTest, public ::testing::WithParamInterface<CloseWay> {};
@@ -26,10 +26,10 @@ TEST_P(ClosingTest, ClosesTheMainWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTest,
-    ::testing::Values(CloseWay{"ExitPicture", [](tarnvel::Form1& form) { testsupport::Click(form.Image1); }},
-                      CloseWay{"ExitLabel", [](tarnvel::Form1& form) { testsupport::Click(form.Label15); }},
-                      CloseWay{"FileExit", [](tarnvel::Form1& form) { testsupport::ChooseMenu(form.mnuExit); }},
-                      CloseWay{"Unload", [](tarnvel::Form1& form) { form.Unload(); }}),
+    ::testing::Values(CloseWay{"ExitPicture", [](tarnvel::MainWindow& form) { testsupport::Click(form.exitIcon); }},
+                      CloseWay{"ExitLabel", [](tarnvel::MainWindow& form) { testsupport::Click(form.exitLabel); }},
+                      CloseWay{"FileExit", [](tarnvel::MainWindow& form) { testsupport::ChooseMenu(form.exitItem); }},
+                      CloseWay{"Unload", [](tarnvel::MainWindow& form) { form.Unload(); }}),
     [](const ::testing::TestParamInfo<CloseWay>& info) { return std::string(info.param.name); });
 
 class GrabFrameOnCloseTest : public MainWindowTest {
@@ -44,14 +44,14 @@ protected:
 };
 
 TEST_F(GrabFrameOnCloseTest, OpenGrabFrameIsClosedWithTheMainWindow) {
-    testsupport::Click(form->Label16);
+    testsupport::Click(form->areaGrabButton);
     ASSERT_EQ(shown, 1);
     form->Unload();
     EXPECT_EQ(unloaded, 1);
 }
 
 TEST_F(GrabFrameOnCloseTest, ClosedGrabFrameIsNotTouchedAgain) {
-    testsupport::ChooseMenu(form->mnuSelectArea);
+    testsupport::ChooseMenu(form->selectAreaItem);
     ASSERT_EQ(shown, 1);
     form->GrabFrameOpen = false;  // closed with its own button
     form->Unload();

@@ -53,7 +53,7 @@ TEST_F(HelperProgramTest, MissingHelpProgramShowsAMessageAndTheWindowStays) {
     form->AppFolder = folder.Path().string();
 
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::Click(form->Image5);
+    testsupport::Click(form->helpIcon);
 
     ASSERT_EQ(answerer.Messages().size(), 1u);
     const std::string& text = answerer.Messages()[0].text;
@@ -76,7 +76,7 @@ TEST_F(HelperProgramTest, HelpStartsTheManualProgramOfTheProgramFolderAsItIs) {
     form->AppFolder = folder.Path().string();
 
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::Click(form->Image5);
+    testsupport::Click(form->helpIcon);
 
     ASSERT_TRUE(WaitForFile(folder.Path() / "started"));
     std::ifstream started(folder.Path() / "started");
@@ -92,15 +92,15 @@ TEST_F(HelperProgramTest, WebLinkWithoutAnUrlOpenerShowsAMessageAndTheWindowStay
     PathOverride path(folder.Path().string());
 
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::Click(form->Image6);
-    testsupport::Click(form->Label9);
+    testsupport::Click(form->aboutIcon);
+    testsupport::Click(form->webAddressLink);
 
     ASSERT_EQ(answerer.Messages().size(), 1u);
     const std::string& text = answerer.Messages()[0].text;
     EXPECT_NE(text.find("xdg-open"), std::string::npos) << text;
-    EXPECT_NE(text.find(form->Label9.Caption()), std::string::npos) << text;
+    EXPECT_NE(text.find(form->webAddressLink.Caption()), std::string::npos) << text;
     EXPECT_TRUE(form->IsLoaded());
-    EXPECT_TRUE(form->Frame1.Visible());
+    EXPECT_TRUE(form->aboutPanel.Visible());
 }
 
 TEST_F(HelperProgramTest, WebLinkStartsTheUrlOpenerWithTheAddressAsItsOnlyArgument) {
@@ -113,8 +113,8 @@ TEST_F(HelperProgramTest, WebLinkStartsTheUrlOpenerWithTheAddressAsItsOnlyArgume
     fs::permissions(opener, fs::perms::owner_all);
     PathOverride path(folder.Path().string() + ":/usr/bin:/bin");
 
-    testsupport::Click(form->Image6);
-    testsupport::Click(form->Label9);
+    testsupport::Click(form->aboutIcon);
+    testsupport::Click(form->webAddressLink);
 
     ASSERT_TRUE(WaitForFile(folder.Path() / "opened"));
     std::ifstream opened(folder.Path() / "opened");
@@ -122,7 +122,7 @@ TEST_F(HelperProgramTest, WebLinkStartsTheUrlOpenerWithTheAddressAsItsOnlyArgume
     std::getline(opened, count);
     std::getline(opened, address);
     EXPECT_EQ(count, "1");
-    EXPECT_NE(address.find("://" + form->Label9.Caption()), std::string::npos) << address;
+    EXPECT_NE(address.find("://" + form->webAddressLink.Caption()), std::string::npos) << address;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp());
         PaintPattern(*desktop);
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QStringLiteral("Form1") && widget->isVisible()) window = widget;
+            if (widget->objectName() == QStringLiteral("MainWindow") && widget->isVisible()) window = widget;
         ASSERT_NE(window, nullptr);
         QApplication::setActiveWindow(window);
         window->setFocus();
@@ -47,11 +47,11 @@ TEST_F(KeysAndClipboardTest, EachShortcutChoosesItsMenuItem) {
         Qt::KeyboardModifiers modifiers;
     };
     const Case cases[] = {
-        {form->mnuSaveAs, Qt::Key_S, Qt::ControlModifier},
-        {form->mnuPrintNormal, Qt::Key_P, Qt::ControlModifier},
-        {form->mnuCopy, Qt::Key_C, Qt::ControlModifier},
-        {form->mnuExit, Qt::Key_Q, Qt::ControlModifier},
-        {form->mnuManual, Qt::Key_F1, Qt::NoModifier},
+        {form->saveAsItem, Qt::Key_S, Qt::ControlModifier},
+        {form->printItem, Qt::Key_P, Qt::ControlModifier},
+        {form->copyItem, Qt::Key_C, Qt::ControlModifier},
+        {form->exitItem, Qt::Key_Q, Qt::ControlModifier},
+        {form->manualItem, Qt::Key_F1, Qt::NoModifier},
     };
     std::vector<std::string> chosen;
     for (const Case& c : cases) c.item.OnClick = [&chosen, &c] { chosen.push_back(c.item.Name()); };
@@ -67,10 +67,10 @@ TEST_F(KeysAndClipboardTest, EachShortcutChoosesItsMenuItem) {
 }
 
 TEST_F(KeysAndClipboardTest, CtrlQClosesTheWindowAndEscapeClosesOnlyTheAboutPanel) {
-    testsupport::Click(form->Image6);
-    ASSERT_TRUE(form->Frame1.Visible());
+    testsupport::Click(form->aboutIcon);
+    ASSERT_TRUE(form->aboutPanel.Visible());
     Press(Qt::Key_Escape);
-    EXPECT_FALSE(form->Frame1.Visible());
+    EXPECT_FALSE(form->aboutPanel.Visible());
     Press(Qt::Key_Escape);  // nothing more to close
     EXPECT_TRUE(form->IsLoaded());
 
@@ -81,7 +81,7 @@ TEST_F(KeysAndClipboardTest, CtrlQClosesTheWindowAndEscapeClosesOnlyTheAboutPane
 TEST_F(KeysAndClipboardTest, CopyPutsTheViewAsItShowsOnTheClipboardAsPngAndBmp) {
     form->GrabWholeScreen();
     // as a zoom leaves it: the view larger than the grab, drawn anew
-    testsupport::ChooseMenu(form->mnuZoom50);
+    testsupport::ChooseMenu(form->zoom50Item);
     const ole::PictureRef shown = form->pic1.Image();
     const PicturePixels expected = ReadPicture(shown);
     ASSERT_GT(expected.width, desktop->Width());
@@ -115,7 +115,7 @@ TEST_F(KeysAndClipboardTest, CopyWithNothingGrabbedSaysSoAndLeavesTheClipboard) 
     before->setText(QStringLiteral("what was there"));
     QApplication::clipboard()->setMimeData(before);
     testsupport::MessageBoxAnswerer messages;
-    testsupport::ChooseMenu(form->mnuCopy);
+    testsupport::ChooseMenu(form->copyItem);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_NE(messages.Messages()[0].text.find("nothing to copy"), std::string::npos) << messages.Messages()[0].text;
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("what was there"));

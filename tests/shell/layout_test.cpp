@@ -22,21 +22,21 @@ TEST_F(LayoutTest, ToolbarStripIs140TwipsNarrowerThanTheWindowAtAnyWidth) {
     for (float width : {9000.0f, 7000.0f, 4000.0f, 2000.0f, 600.0f}) {
         form->SetWidth(width);
         testsupport::ProcessEvents();
-        EXPECT_FLOAT_EQ(form->Frame2.Width(), form->Width() - 140) << "window width asked: " << width;
-        EXPECT_FLOAT_EQ(form->Frame2.Height(), 520);
+        EXPECT_FLOAT_EQ(form->toolbar.Width(), form->Width() - 140) << "window width asked: " << width;
+        EXPECT_FLOAT_EQ(form->toolbar.Height(), 520);
     }
 }
 
 TEST_F(LayoutTest, WindowNarrowerThanTheShortfallKeepsTheStripAndGoesOn) {
     form->SetWidth(3000);
     testsupport::ProcessEvents();
-    const float stripWidth = form->Frame2.Width();
+    const float stripWidth = form->toolbar.Width();
     EXPECT_NO_THROW(form->SetWidth(90));
     testsupport::ProcessEvents();
     if (form->Width() >= 140) {
-        EXPECT_FLOAT_EQ(form->Frame2.Width(), form->Width() - 140);
+        EXPECT_FLOAT_EQ(form->toolbar.Width(), form->Width() - 140);
     } else {
-        EXPECT_FLOAT_EQ(form->Frame2.Width(), stripWidth);
+        EXPECT_FLOAT_EQ(form->toolbar.Width(), stripWidth);
     }
     EXPECT_TRUE(form->IsLoaded());
 }
@@ -44,7 +44,7 @@ TEST_F(LayoutTest, WindowNarrowerThanTheShortfallKeepsTheStripAndGoesOn) {
 TEST_F(LayoutTest, MinimizedWindowKeepsTheToolbarWidthUntilRestored) {
     form->SetWidth(8000);
     testsupport::ProcessEvents();
-    const float stripWidth = form->Frame2.Width();
+    const float stripWidth = form->toolbar.Width();
     ASSERT_FLOAT_EQ(stripWidth, form->Width() - 140);
 
     form->SetWindowState(runtime::WindowMinimized);
@@ -52,11 +52,11 @@ TEST_F(LayoutTest, MinimizedWindowKeepsTheToolbarWidthUntilRestored) {
     ASSERT_EQ(form->WindowState(), runtime::WindowMinimized);
     form->SetWidth(5000);
     testsupport::ProcessEvents();
-    EXPECT_FLOAT_EQ(form->Frame2.Width(), stripWidth);
+    EXPECT_FLOAT_EQ(form->toolbar.Width(), stripWidth);
 
     form->SetWindowState(runtime::WindowNormal);
     testsupport::ProcessEvents();
-    EXPECT_FLOAT_EQ(form->Frame2.Width(), form->Width() - 140);
+    EXPECT_FLOAT_EQ(form->toolbar.Width(), form->Width() - 140);
 }
 
 TEST_F(LayoutTest, StartsWithAnEmptyHiddenViewAndHiddenPanels) {
@@ -65,8 +65,8 @@ TEST_F(LayoutTest, StartsWithAnEmptyHiddenViewAndHiddenPanels) {
     EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
     EXPECT_FLOAT_EQ(form->pic1.Width(), 1);
     EXPECT_FLOAT_EQ(form->pic1.Height(), 1);
-    EXPECT_FALSE(form->Frame1.Visible());
-    EXPECT_FALSE(form->frmTips.Visible());
+    EXPECT_FALSE(form->aboutPanel.Visible());
+    EXPECT_FALSE(form->tipsPanel.Visible());
     EXPECT_FALSE(form->pSize.Visible());
     EXPECT_FALSE(form->pb.Visible());
     EXPECT_FALSE(form->picImageEffect.Visible());
@@ -86,39 +86,39 @@ struct MenuDesign {
 // key now, and the Edit and Help menus come after them.
 TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates) {
     const MenuDesign designs[] = {
-        {"mnuFile", "&File", true, false, ""},
-        {"mnuSaveAs", "Save &As", true, false, "Ctrl+S"},
-        {"mnuPrint", "&Print", true, false, ""},
-        {"mnuPrintNormal", "&Print", true, false, "Ctrl+P"},
-        {"mnuPrintToFit", "Print (page &size)", true, false, ""},
-        {"mnuExit", "E&xit", true, false, "Ctrl+Q"},
-        {"mnuGrab", "&Grab", true, false, ""},
-        {"mnuDefinedSize", "&Defined Size", false, false, ""},
-        {"mnuSelectArea", "&Select Area", true, false, ""},
-        {"mnuWholeScreen", "&Whole Screen", true, false, ""},
-        {"mnuActiveWindow", "&Active Window", false, false, ""},
-        {"mnuImage", "&Image", true, false, ""},
-        {"mnuZoomNormal", "&Reset", true, false, ""},
-        {"mnuBorder", "ShowImage&Border", true, true, ""},
-        {"mnuZoom", "&Zoom", true, false, ""},
-        {"mnuMinus50", "-5&0%", true, false, ""},
-        {"mnuMinus25", "&-25%", true, false, ""},
-        {"mnuZoom25", "&25%", true, false, ""},
-        {"mnuZoom50", "&50%", true, false, ""},
-        {"mnuZoom100", "&100%", true, false, ""},
-        {"mnuZoomCustom", "&Custom", false, false, ""},
-        {"mnuFlip", "&Mirror/Flip", true, false, ""},
-        {"mnuFlipVertical", "&Vertical", true, false, ""},
-        {"mnuFlipHorizontal", "&Horizontal", true, false, ""},
-        {"mnuRotate", "Ro&tate", true, false, ""},
-        {"mnuRotate90", "&90", true, false, ""},
-        {"mnuRotate180", "&180", true, false, ""},
-        {"mnuRotate270", "&270", true, false, ""},
-        {"mnuEdit", "&Edit", true, false, ""},
-        {"mnuCopy", "&Copy", true, false, "Ctrl+C"},
-        {"mnuHelp", "&Help", true, false, ""},
-        {"mnuManual", "&Manual", true, false, "F1"},
-        {"mnuAbout", "&About Tarnvel", true, false, ""},
+        {"fileMenu", "&File", true, false, ""},
+        {"saveAsItem", "Save &As", true, false, "Ctrl+S"},
+        {"printMenu", "&Print", true, false, ""},
+        {"printItem", "&Print", true, false, "Ctrl+P"},
+        {"printToFitItem", "Print (page &size)", true, false, ""},
+        {"exitItem", "E&xit", true, false, "Ctrl+Q"},
+        {"grabMenu", "&Grab", true, false, ""},
+        {"definedSizeItem", "&Defined Size", false, false, ""},
+        {"selectAreaItem", "&Select Area", true, false, ""},
+        {"wholeScreenItem", "&Whole Screen", true, false, ""},
+        {"activeWindowItem", "&Active Window", false, false, ""},
+        {"imageMenu", "&Image", true, false, ""},
+        {"resetItem", "&Reset", true, false, ""},
+        {"showBorderItem", "ShowImage&Border", true, true, ""},
+        {"zoomMenu", "&Zoom", true, false, ""},
+        {"zoomMinus50Item", "-5&0%", true, false, ""},
+        {"zoomMinus25Item", "&-25%", true, false, ""},
+        {"zoom25Item", "&25%", true, false, ""},
+        {"zoom50Item", "&50%", true, false, ""},
+        {"zoom100Item", "&100%", true, false, ""},
+        {"zoomCustomItem", "&Custom", false, false, ""},
+        {"mirrorMenu", "&Mirror/Flip", true, false, ""},
+        {"flipVerticalItem", "&Vertical", true, false, ""},
+        {"flipHorizontalItem", "&Horizontal", true, false, ""},
+        {"rotateMenu", "Ro&tate", true, false, ""},
+        {"rotate90Item", "&90", true, false, ""},
+        {"rotate180Item", "&180", true, false, ""},
+        {"rotate270Item", "&270", true, false, ""},
+        {"editMenu", "&Edit", true, false, ""},
+        {"copyItem", "&Copy", true, false, "Ctrl+C"},
+        {"helpMenu", "&Help", true, false, ""},
+        {"manualItem", "&Manual", true, false, "F1"},
+        {"aboutItem", "&About Tarnvel", true, false, ""},
     };
     for (const MenuDesign& design : designs) {
         runtime::MenuItem* item = nullptr;
@@ -133,7 +133,7 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates)
     }
     std::vector<std::string> bar;
     for (const auto& menu : form->Menus()) bar.push_back(menu->Name());
-    EXPECT_EQ(bar, (std::vector<std::string>{"mnuFile", "mnuGrab", "mnuImage", "mnuEdit", "mnuHelp"}));
+    EXPECT_EQ(bar, (std::vector<std::string>{"fileMenu", "grabMenu", "imageMenu", "editMenu", "helpMenu"}));
 }
 
 // Every item can be reached from the keyboard: one access key each, no two
@@ -155,7 +155,7 @@ void ExpectDistinctAccessKeys(const std::string& menuName, const std::vector<std
 TEST_F(LayoutTest, EveryMenuItemHasItsOwnAccessKey) { ExpectDistinctAccessKeys("the menu bar", form->Menus()); }
 
 TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
-    for (runtime::MenuItem* item : {&form->mnuDefinedSize, &form->mnuActiveWindow, &form->mnuZoomCustom}) {
+    for (runtime::MenuItem* item : {&form->definedSizeItem, &form->activeWindowItem, &form->zoomCustomItem}) {
         testsupport::ChooseMenu(*item);
         EXPECT_TRUE(form->IsLoaded()) << item->Name();
         EXPECT_FALSE(form->pic1.Visible()) << item->Name();
@@ -163,28 +163,28 @@ TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
 }
 
 TEST_F(LayoutTest, AboutTwiceStaysAtItsSizeAndOkHidesIt) {
-    testsupport::Click(form->Image6);
-    testsupport::Click(form->Image6);
-    EXPECT_TRUE(form->Frame1.Visible());
-    EXPECT_FLOAT_EQ(form->Frame1.Width(), 6975);
-    EXPECT_FLOAT_EQ(form->Frame1.Height(), 2235);
-    EXPECT_TRUE(form->Label5.Visible());
+    testsupport::Click(form->aboutIcon);
+    testsupport::Click(form->aboutIcon);
+    EXPECT_TRUE(form->aboutPanel.Visible());
+    EXPECT_FLOAT_EQ(form->aboutPanel.Width(), 6975);
+    EXPECT_FLOAT_EQ(form->aboutPanel.Height(), 2235);
+    EXPECT_TRUE(form->aboutOkButton.Visible());
 
-    testsupport::Click(form->Label5);
-    EXPECT_FALSE(form->Frame1.Visible());
+    testsupport::Click(form->aboutOkButton);
+    EXPECT_FALSE(form->aboutPanel.Visible());
     EXPECT_TRUE(form->IsLoaded());
 }
 
 TEST_F(LayoutTest, AboutPanelShowsTheVersionAndTheAddressWithoutScheme) {
-    EXPECT_EQ(form->Label1.Caption().rfind("Tarnvel Version ", 0), 0u) << form->Label1.Caption();
-    EXPECT_GT(form->Label1.Caption().size(), std::string("Tarnvel Version ").size());
-    const std::string& address = form->Label9.Caption();
+    EXPECT_EQ(form->versionLabel.Caption().rfind("Tarnvel Version ", 0), 0u) << form->versionLabel.Caption();
+    EXPECT_GT(form->versionLabel.Caption().size(), std::string("Tarnvel Version ").size());
+    const std::string& address = form->webAddressLink.Caption();
     EXPECT_EQ(address.find("://"), std::string::npos) << address;
     EXPECT_NE(address.find('.'), std::string::npos) << address;
 
     // The right-aligned address is not cut off at its left end.
-    testsupport::Click(form->Image6);
-    const testsupport::ScreenPixels link = testsupport::GrabOnScreen(form->Label9);
+    testsupport::Click(form->aboutIcon);
+    const testsupport::ScreenPixels link = testsupport::GrabOnScreen(form->webAddressLink);
     int32_t inked = 0;
     for (int32_t y = 0; y < link.height; ++y) {
         for (int32_t x = 0; x < link.width; ++x) {
@@ -198,10 +198,10 @@ TEST_F(LayoutTest, AboutPanelShowsTheVersionAndTheAddressWithoutScheme) {
 
 TEST_F(LayoutTest, ToolbarItemsCarryTheirTooltipsAndTheHandPointer) {
     const std::pair<runtime::Control*, const char*> items[] = {
-        {&form->Image1, "Exit/Close Tarnvel"},  {&form->Label15, ""},
-        {&form->Image2, "Save the grabbed image"}, {&form->Label16, "Grab a selected area"},
-        {&form->Label17, "Grab the whole screen/display"}, {&form->Image4, "Clear the picture window"},
-        {&form->Image7, ""}, {&form->Image5, "Help"}, {&form->Image6, "About"},
+        {&form->exitIcon, "Exit/Close Tarnvel"},  {&form->exitLabel, ""},
+        {&form->saveIcon, "Save the grabbed image"}, {&form->areaGrabButton, "Grab a selected area"},
+        {&form->wholeScreenButton, "Grab the whole screen/display"}, {&form->clearIcon, "Clear the picture window"},
+        {&form->rotateIcon, ""}, {&form->helpIcon, "Help"}, {&form->aboutIcon, "About"},
     };
     for (const auto& [control, toolTip] : items) {
         EXPECT_EQ(control->ToolTipText(), toolTip) << control->Name();
@@ -211,13 +211,13 @@ TEST_F(LayoutTest, ToolbarItemsCarryTheirTooltipsAndTheHandPointer) {
 }
 
 TEST_F(LayoutTest, WholeScreenButtonShowsItsFilledShapeThroughTheTransparentLabel) {
-    // Shape4 lies at (1800, 180) in Frame2, which sits at (0, -80): its
+    // wholeScreenPicture lies at (1800, 180) in toolbar, which sits at (0, -80): its
     // middle is at (1950, 212) twips in the client area, (130, 14) pixels.
     const testsupport::ScreenPixels shown = testsupport::GrabOnScreen(*form);
     ASSERT_GT(shown.width, 140);
     EXPECT_EQ(shown.At(130, 14), 0x00C0C000u);
-    // The About icon (a teal disc) is drawn where Image6 lies.
-    const testsupport::ScreenPixels about = testsupport::GrabOnScreen(form->Image6);
+    // The About icon (a teal disc) is drawn where aboutIcon lies.
+    const testsupport::ScreenPixels about = testsupport::GrabOnScreen(form->aboutIcon);
     ASSERT_EQ(about.width, 24);
     EXPECT_EQ(about.At(4, 12), 0x008C9A1Cu);
 }

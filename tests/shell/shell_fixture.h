@@ -11,7 +11,7 @@
 #include "display/test_desktop.h"
 #include "gdi/gdi.h"
 #include "ole/picture.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "support/gui_test.h"
 
 namespace shelltest {
@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         desktop = display::CurrentTestDesktop();
         ASSERT_NE(desktop, nullptr) << "the gui tests run on the test desktop";
-        form = std::make_unique<tarnvel::Form1>();
+        form = std::make_unique<tarnvel::MainWindow>();
         form->Load();
         form->Show();
         testsupport::ProcessEvents();
@@ -78,7 +78,7 @@ protected:
     }
 
     display::TestDesktop* desktop = nullptr;
-    std::unique_ptr<tarnvel::Form1> form;
+    std::unique_ptr<tarnvel::MainWindow> form;
 };
 
 }  // namespace shelltest

@@ -46,7 +46,7 @@ Difference CompareWithPattern(const PicturePixels& picture) {
 }
 
 TEST_F(WholeScreenGrabTest, ClickOnTheToolbarShowsTheScreenAtItsPlace) {
-    testsupport::Click(form->Label17);
+    testsupport::Click(form->wholeScreenButton);
 
     const PicturePixels grab = ReadPicture(form->pic1.Picture());
     EXPECT_EQ(grab.width, 1024);
@@ -61,13 +61,13 @@ TEST_F(WholeScreenGrabTest, ClickOnTheToolbarShowsTheScreenAtItsPlace) {
 }
 
 TEST_F(WholeScreenGrabTest, MenuItemGrabsTheSameWay) {
-    testsupport::ChooseMenu(form->mnuWholeScreen);
+    testsupport::ChooseMenu(form->wholeScreenItem);
     EXPECT_EQ(ReadPicture(form->pic1.Picture()).width, 1024);
     EXPECT_TRUE(form->pic1.Visible());
 }
 
 TEST_F(WholeScreenGrabTest, ViewResetCopyAndSizingMasterHoldTheSameStampedImage) {
-    testsupport::Click(form->Label17);
+    testsupport::Click(form->wholeScreenButton);
 
     const PicturePixels shown = ReadPicture(form->pic1.Picture());
     ASSERT_EQ(shown.width, 1024);
@@ -129,10 +129,10 @@ class BorderTest : public WholeScreenGrabTest, public ::testing::WithParamInterf
 
 TEST_P(BorderTest, GrabGivesABorderOnlyWhenTheMenuSaysSo) {
     const BorderCase& border = GetParam();
-    form->mnuBorder.SetChecked(border.borderChecked);
+    form->showBorderItem.SetChecked(border.borderChecked);
     form->pic1.SetBorderStyle(border.borderBefore);
 
-    testsupport::Click(form->Label17);
+    testsupport::Click(form->wholeScreenButton);
 
     EXPECT_EQ(form->pic1.BorderStyle(), border.borderAfter);
     // AutoSize makes the client area the picture's size, border or not.

@@ -42,7 +42,7 @@ tarnvel::Form2* LoadedGrabFrame() {
 
 }  // namespace
 
-RandomSession::RandomSession(tarnvel::Form1& form, uint32_t seed, fs::path scratch, SessionPlace place)
+RandomSession::RandomSession(tarnvel::MainWindow& form, uint32_t seed, fs::path scratch, SessionPlace place)
     : form_(form), random_(seed), scratch_(std::move(scratch)), place_(std::move(place)) {
     fs::create_directories(scratch_ / "saved");
     fs::create_directories(scratch_ / "guarded");
@@ -151,9 +151,9 @@ void RandomSession::WholeScreenGrab() {
     Count("whole-screen grab");
     testsupport::MessageBoxAnswerer answerer;
     if (random_() % 2)
-        testsupport::Click(form_.Label17);
+        testsupport::Click(form_.wholeScreenButton);
     else
-        testsupport::ChooseMenu(form_.mnuWholeScreen);
+        testsupport::ChooseMenu(form_.wholeScreenItem);
     NoteMessages(Texts(answerer), "whole-screen grab");
 }
 
@@ -161,9 +161,9 @@ void RandomSession::OpenGrabFrame() {
     Count("open grab frame");
     testsupport::MessageBoxAnswerer answerer;
     if (random_() % 2)
-        testsupport::Click(form_.Label16);
+        testsupport::Click(form_.areaGrabButton);
     else
-        testsupport::ChooseMenu(form_.mnuSelectArea);
+        testsupport::ChooseMenu(form_.selectAreaItem);
     if (!LoadedGrabFrame()) Problem("opening the grab frame left no frame loaded");
     NoteMessages(Texts(answerer), "open grab frame");
 }
@@ -258,7 +258,7 @@ void RandomSession::Stretch() {
         // the edge is out of the window's reach: a user shrinks the image first
         Count("zoom");
         testsupport::MessageBoxAnswerer answerer;
-        testsupport::ChooseMenu(form_.mnuMinus50);
+        testsupport::ChooseMenu(form_.zoomMinus50Item);
         NoteMessages(Texts(answerer), "zoom");
         return;
     }
@@ -286,9 +286,9 @@ void RandomSession::PressOnBackground() {
 void RandomSession::Zoom() {
     Count("zoom");
     // any step at any size; the disabled "Custom" now and then: it must do nothing
-    const std::array<runtime::MenuItem*, 5> items = {&form_.mnuMinus50, &form_.mnuMinus25, &form_.mnuZoom25,
-                                                     &form_.mnuZoom50, &form_.mnuZoom100};
-    ZoomOnce(random_() % 40 == 0 ? form_.mnuZoomCustom : *items[random_() % items.size()]);
+    const std::array<runtime::MenuItem*, 5> items = {&form_.zoomMinus50Item, &form_.zoomMinus25Item, &form_.zoom25Item,
+                                                     &form_.zoom50Item, &form_.zoom100Item};
+    ZoomOnce(random_() % 40 == 0 ? form_.zoomCustomItem : *items[random_() % items.size()]);
 }
 
 void RandomSession::ZoomToTheLimitAndTurn() {
@@ -304,7 +304,7 @@ void RandomSession::ZoomToAnEdge(bool up) {
     for (int step = 0; step < 16 && ViewHasPicture(); ++step) {
         Count("zoom");
         const int64_t refusedBefore = counts_.tooLarge;
-        ZoomOnce(up ? form_.mnuZoom100 : form_.mnuMinus50);
+        ZoomOnce(up ? form_.zoom100Item : form_.zoomMinus50Item);
         const ViewPixels now = ViewClientPixels();
         if (up ? counts_.tooLarge > refusedBefore : now.width <= 1 && now.height <= 1) return;
     }
@@ -324,7 +324,7 @@ void RandomSession::ZoomOnce(runtime::MenuItem& item) {
             Problem("a zoom refused at the size limit changed the view from " + std::to_string(before.width) + " x " +
                     std::to_string(before.height) + " to " + std::to_string(after.width) + " x " +
                     std::to_string(after.height));
-        if (before.width * 2 + 8 <= kLargestSide && before.height * 2 + 8 <= kLargestSide && &item == &form_.mnuZoom100)
+        if (before.width * 2 + 8 <= kLargestSide && before.height * 2 + 8 <= kLargestSide && &item == &form_.zoom100Item)
             Problem("a zoom by 100 % of a " + std::to_string(before.width) + " x " + std::to_string(before.height) +
                     " view was refused as too large");
         return;
@@ -336,7 +336,7 @@ void RandomSession::ZoomOnce(runtime::MenuItem& item) {
 
 void RandomSession::Flip() {
     Count("flip");
-    runtime::MenuItem* items[] = {&form_.mnuFlipHorizontal, &form_.mnuFlipVertical, &form_.mnuRotate180};
+    runtime::MenuItem* items[] = {&form_.flipHorizontalItem, &form_.flipVerticalItem, &form_.rotate180Item};
     testsupport::MessageBoxAnswerer answerer;
     testsupport::ChooseMenu(*items[random_() % 3]);
     NoteMessages(Texts(answerer), "flip");
@@ -346,9 +346,9 @@ void RandomSession::Turn() {
     Count("quarter turn");
     testsupport::MessageBoxAnswerer answerer;
     switch (random_() % 3) {
-        case 0: testsupport::Click(form_.Image7); break;
-        case 1: testsupport::ChooseMenu(form_.mnuRotate90); break;
-        default: testsupport::ChooseMenu(form_.mnuRotate270); break;
+        case 0: testsupport::Click(form_.rotateIcon); break;
+        case 1: testsupport::ChooseMenu(form_.rotate90Item); break;
+        default: testsupport::ChooseMenu(form_.rotate270Item); break;
     }
     NoteMessages(Texts(answerer), "quarter turn");
 }
@@ -356,14 +356,14 @@ void RandomSession::Turn() {
 void RandomSession::Reset() {
     Count("reset");
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::ChooseMenu(form_.mnuZoomNormal);
+    testsupport::ChooseMenu(form_.resetItem);
     NoteMessages(Texts(answerer), "reset");
 }
 
 void RandomSession::Clear() {
     Count("clear");
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::Click(form_.Image4);
+    testsupport::Click(form_.clearIcon);
     NoteMessages(Texts(answerer), "clear");
     if (form_.pic1.Visible() || form_.pic1.Picture())
         Problem("Clear left the view showing a picture");
@@ -374,7 +374,7 @@ void RandomSession::ToggleBorder() {
     Count("border");
     const bool shown = ViewHasPicture() && form_.pic1.Visible();
     const ViewPixels before = ViewClientPixels();
-    testsupport::ChooseMenu(form_.mnuBorder);
+    testsupport::ChooseMenu(form_.showBorderItem);
     if (!shown) return;
     const ViewPixels after = ViewClientPixels();
     if (after.width < 1 || after.height < 1 || after.width != before.width || after.height != before.height)

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "saved_file_check.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "small_file_systems.h"
 
 namespace soaktest {
@@ -47,7 +47,7 @@ struct SessionPlace {
 
 class RandomSession {
 public:
-    RandomSession(tarnvel::Form1& form, uint32_t seed, std::filesystem::path scratch, SessionPlace place);
+    RandomSession(tarnvel::MainWindow& form, uint32_t seed, std::filesystem::path scratch, SessionPlace place);
     ~RandomSession();
 
     // Runs one random command; all events it causes are handled before it returns.
@@ -126,7 +126,7 @@ private:
 
     void NoteMessages(const std::vector<std::string>& texts, const std::string& during);
 
-    tarnvel::Form1& form_;
+    tarnvel::MainWindow& form_;
     std::mt19937 random_;
     std::filesystem::path scratch_;
     SessionPlace place_;

@@ -12,7 +12,7 @@ void RandomSession::Print() {
     const bool fitted = random_() % 2;
     if (ViewHasPicture()) ++counts_.prints;
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::ChooseMenu(fitted ? form_.mnuPrintToFit : form_.mnuPrintNormal);
+    testsupport::ChooseMenu(fitted ? form_.printToFitItem : form_.printItem);
     std::vector<std::string> texts = Texts(answerer);
     if (!ViewHasPicture()) {
         // an empty view has nothing to print: it says so, and no page
@@ -44,7 +44,7 @@ void RandomSession::PrintWhileRefused() {
     std::vector<std::string> texts;
     {
         testsupport::MessageBoxAnswerer answerer;
-        testsupport::ChooseMenu(fitted ? form_.mnuPrintToFit : form_.mnuPrintNormal);
+        testsupport::ChooseMenu(fitted ? form_.printToFitItem : form_.printItem);
         texts = Texts(answerer);
     }
     if (!SetQueueAccepting(true)) Problem("cupsaccept " + *place_.printerQueue + " failed");

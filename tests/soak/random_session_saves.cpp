@@ -48,9 +48,9 @@ std::vector<std::string> Entries(const fs::path& folder) {
 
 void RandomSession::SaveFromMenuOrToolbar() {
     if (random_() % 2)
-        testsupport::Click(form_.Image2);
+        testsupport::Click(form_.saveIcon);
     else
-        testsupport::ChooseMenu(form_.mnuSaveAs);
+        testsupport::ChooseMenu(form_.saveAsItem);
 }
 
 ExpectedPicture RandomSession::ExpectedFromView(bool jpeg) {

@@ -35,7 +35,7 @@
 #include "random_session.h"
 #include "runtime/form.h"
 #include "runtime/printer.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "support/gui_test.h"
 
 namespace soaktest {
@@ -99,13 +99,13 @@ protected:
     // The main window as the program makes it; the grab frame's host beside
     // it when the window does not keep one of its own.
     void StartMainWindow() {
-        form = std::make_unique<tarnvel::Form1>();
+        form = std::make_unique<tarnvel::MainWindow>();
         form->Load();
         form->Show();
         // as large as the screen, so that a grab's edges come within reach more often
         form->Move(0, 0, 15360, 11520);
         testsupport::ProcessEvents();
-        testsupport::ChooseMenu(form->mnuSelectArea);
+        testsupport::ChooseMenu(form->selectAreaItem);
         bool frameShown = false;
         for (runtime::Form* loaded : runtime::LoadedForms()) frameShown |= loaded != form.get();
         if (!frameShown) {
@@ -255,7 +255,7 @@ protected:
 
     fs::path scratch;
     std::unique_ptr<tarnvel::GrabFrameHost> host;
-    std::unique_ptr<tarnvel::Form1> form;
+    std::unique_ptr<tarnvel::MainWindow> form;
     std::unique_ptr<RandomSession> session;
     std::set<fs::path> pdfsBefore;
     int64_t pagesSeen = 0;

@@ -10,12 +10,12 @@ namespace {
 using ClearTest = ViewTest;
 
 TEST_F(ClearTest, ClearThenResetLoadsTheGrabButLeavesItHiddenOffTheEdge) {
-    testsupport::Click(form->Label17);
+    testsupport::Click(form->wholeScreenButton);
     const Pixels grab = ReadPicture(form->pb.Picture());
     ASSERT_EQ(grab.width, 1024);
     const float top = form->pic1.Top();
 
-    testsupport::Click(form->Image4);
+    testsupport::Click(form->clearIcon);
     EXPECT_FALSE(form->pic1.Picture());
     EXPECT_FLOAT_EQ(form->pic1.Width(), 1);
     EXPECT_FLOAT_EQ(form->pic1.Height(), 1);
@@ -25,7 +25,7 @@ TEST_F(ClearTest, ClearThenResetLoadsTheGrabButLeavesItHiddenOffTheEdge) {
     EXPECT_EQ(ReadPicture(form->pb.Picture()), grab) << "Clear leaves pb alone";
     EXPECT_EQ(View().GrabWidth, 15360);
 
-    testsupport::ChooseMenu(form->mnuZoomNormal);
+    testsupport::ChooseMenu(form->resetItem);
     EXPECT_EQ(ReadPicture(form->pic1.Picture()), grab);
     EXPECT_EQ(ReadPicture(form->pSize.Picture()), grab);
     EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024) << "AutoSize gives the grab's size back";
@@ -34,11 +34,11 @@ TEST_F(ClearTest, ClearThenResetLoadsTheGrabButLeavesItHiddenOffTheEdge) {
 }
 
 TEST_F(ClearTest, EveryZoomItemOnAClearedViewChangesNothing) {
-    testsupport::Click(form->Label17);
-    testsupport::Click(form->Image4);
+    testsupport::Click(form->wholeScreenButton);
+    testsupport::Click(form->clearIcon);
     const Pixels master = ReadPicture(form->pSize.Picture());
     for (runtime::MenuItem* item :
-         {&form->mnuMinus50, &form->mnuMinus25, &form->mnuZoom25, &form->mnuZoom50, &form->mnuZoom100}) {
+         {&form->zoomMinus50Item, &form->zoomMinus25Item, &form->zoom25Item, &form->zoom50Item, &form->zoom100Item}) {
         testsupport::ChooseMenu(*item);
         EXPECT_FALSE(form->pic1.Picture()) << item->Caption();
         EXPECT_FLOAT_EQ(form->pic1.Width(), 1) << item->Caption();
@@ -49,7 +49,7 @@ TEST_F(ClearTest, EveryZoomItemOnAClearedViewChangesNothing) {
 }
 
 TEST_F(ClearTest, ResetBeforeAnyGrabDoesNothing) {
-    testsupport::ChooseMenu(form->mnuZoomNormal);
+    testsupport::ChooseMenu(form->resetItem);
     EXPECT_FALSE(form->pic1.Picture());
     EXPECT_FALSE(form->pSize.Picture());
     EXPECT_FALSE(form->pic1.Visible());
@@ -59,29 +59,29 @@ TEST_F(ClearTest, ResetBeforeAnyGrabDoesNothing) {
 using BorderTest = ViewTest;
 
 TEST_F(BorderTest, TheSettingSurvivesClearAndTheNextGrab) {
-    ASSERT_TRUE(form->mnuBorder.Checked());
-    testsupport::Click(form->Label17);
+    ASSERT_TRUE(form->showBorderItem.Checked());
+    testsupport::Click(form->wholeScreenButton);
     const float width = form->pic1.Width();
     const Pixels picture = ReadPicture(form->pic1.Picture());
 
-    testsupport::ChooseMenu(form->mnuBorder);
-    EXPECT_FALSE(form->mnuBorder.Checked());
+    testsupport::ChooseMenu(form->showBorderItem);
+    EXPECT_FALSE(form->showBorderItem.Checked());
     EXPECT_EQ(form->pic1.BorderStyle(), 0);
     EXPECT_FLOAT_EQ(form->pic1.Width(), width - 2 * kTwipsPerPixel) << "the box loses its border, not its picture";
     EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
 
-    testsupport::Click(form->Image4);
-    testsupport::Click(form->Label17);
+    testsupport::Click(form->clearIcon);
+    testsupport::Click(form->wholeScreenButton);
     EXPECT_EQ(form->pic1.BorderStyle(), 0) << "a grab while unchecked shows no border";
     EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024);
     EXPECT_FLOAT_EQ(form->pic1.Width(), 1024 * kTwipsPerPixel);
 }
 
 TEST_F(BorderTest, TogglingTwiceIsBackToCheckedWithABorder) {
-    testsupport::Click(form->Label17);
-    testsupport::ChooseMenu(form->mnuBorder);
-    testsupport::ChooseMenu(form->mnuBorder);
-    EXPECT_TRUE(form->mnuBorder.Checked());
+    testsupport::Click(form->wholeScreenButton);
+    testsupport::ChooseMenu(form->showBorderItem);
+    testsupport::ChooseMenu(form->showBorderItem);
+    EXPECT_TRUE(form->showBorderItem.Checked());
     EXPECT_EQ(form->pic1.BorderStyle(), 1);
 }
 
@@ -93,22 +93,22 @@ TEST_F(BorderTest, TogglingKeepsThePictureAndAFlipAfterwardsIsExact) {
     LoadGrab(grab);
     const float width = form->pic1.Width(), height = form->pic1.Height();
     for (int toggles = 1; toggles <= 3; ++toggles) {
-        testsupport::ChooseMenu(form->mnuBorder);
-        const float change = form->mnuBorder.Checked() ? 0 : -2 * kTwipsPerPixel;
+        testsupport::ChooseMenu(form->showBorderItem);
+        const float change = form->showBorderItem.Checked() ? 0 : -2 * kTwipsPerPixel;
         EXPECT_FLOAT_EQ(form->pic1.Width(), width + change) << toggles << " toggles";
         EXPECT_FLOAT_EQ(form->pic1.Height(), height + change) << toggles << " toggles";
         EXPECT_EQ(form->pic1.ClientWidthPixels(), 90) << toggles << " toggles";
         EXPECT_EQ(ReadPicture(form->pic1.Image()), grab) << toggles << " toggles: the surface is the grab";
     }
-    ASSERT_FALSE(form->mnuBorder.Checked());
+    ASSERT_FALSE(form->showBorderItem.Checked());
 
-    testsupport::ChooseMenu(form->mnuFlipHorizontal);
+    testsupport::ChooseMenu(form->flipHorizontalItem);
     const Pixels mirrored = MakePixels(90, 70, [&](int32_t x, int32_t y) { return grab.At(89 - x, y); });
     EXPECT_EQ(ReadPicture(form->pic1.Picture()), mirrored);
     EXPECT_EQ(ReadPicture(form->pSize.Picture()), mirrored);
 
-    testsupport::ChooseMenu(form->mnuBorder);
-    testsupport::ChooseMenu(form->mnuFlipVertical);
+    testsupport::ChooseMenu(form->showBorderItem);
+    testsupport::ChooseMenu(form->flipVerticalItem);
     const Pixels halfTurned = MakePixels(90, 70, [&](int32_t x, int32_t y) { return grab.At(89 - x, 69 - y); });
     EXPECT_EQ(ReadPicture(form->pic1.Picture()), halfTurned);
     EXPECT_EQ(ReadPicture(form->pSize.Picture()), halfTurned);
@@ -156,9 +156,9 @@ TEST_F(ViewTest, DraggingPastTheWindowsLeftEdgeAndBackRestoresThePlace) {
 
 TEST_F(ViewTest, AnyMoveOverTheImageHidesTheTipsPanel) {
     LoadGrab(MakePixels(100, 60, PatternColour));
-    form->frmTips.SetVisible(true);
+    form->tipsPanel.SetVisible(true);
     testsupport::Move(form->pic1, 300, 300);
-    EXPECT_FALSE(form->frmTips.Visible());
+    EXPECT_FALSE(form->tipsPanel.Visible());
     EXPECT_FLOAT_EQ(form->pic1.Left(), 240) << "no drag without a press";
 }
 

@@ -28,7 +28,7 @@ protected:
         runtime::SetDisplayScale(saved_);
     }
     void Choose(const std::string& name) {
-        runtime::MenuItem* item = form->mnuImage.Find(name);
+        runtime::MenuItem* item = form->imageMenu.Find(name);
         ASSERT_NE(item, nullptr) << name;
         testsupport::ChooseMenu(*item);
     }
@@ -74,7 +74,7 @@ protected:
     std::vector<Step> Steps(const Pixels& grab) {
         std::vector<Step> steps;
         LoadGrab(grab);
-        for (const char* item : {"mnuMinus50", "mnuMinus25", "mnuZoom25", "mnuZoom50", "mnuZoom100"}) {
+        for (const char* item : {"zoomMinus50Item", "zoomMinus25Item", "zoom25Item", "zoom50Item", "zoom100Item"}) {
             Choose(item);
             steps.push_back({form->pic1.ClientWidthPixels(), form->pic1.ClientHeightPixels()});
             EXPECT_EQ(ReadSurface(form->pic1).width, steps.back().width) << item;
@@ -82,7 +82,7 @@ protected:
             // A second step of the same item compounds, as at any DPI.
             Choose(item);
             steps.push_back({form->pic1.ClientWidthPixels(), form->pic1.ClientHeightPixels()});
-            Choose("mnuZoomNormal");
+            Choose("resetItem");
             EXPECT_EQ(ReadSurface(form->pic1), grab) << "Reset after " << item << " gives back the grab";
         }
         return steps;

@@ -37,17 +37,17 @@ TEST_P(HoverTest, PointerAndTipFollowTheZone) {
     LoadGrab(MakePixels(100, 60, PatternColour));
     form->pic1.Move(L, T, hover.width, hover.height);
     // Start from a tip that no zone shows, so every setting is seen to change.
-    form->lblTips.SetCaption("before");
-    form->frmTips.SetVisible(true);
+    form->tipsText.SetCaption("before");
+    form->tipsPanel.SetVisible(true);
 
     testsupport::MoveOnForm(*form, hover.x, hover.y);
 
     EXPECT_EQ(form->MousePointer(), hover.pointer);
     if (hover.tip) {
-        EXPECT_TRUE(form->frmTips.Visible());
-        EXPECT_EQ(form->lblTips.Caption(), hover.tip);
+        EXPECT_TRUE(form->tipsPanel.Visible());
+        EXPECT_EQ(form->tipsText.Caption(), hover.tip);
     } else {
-        EXPECT_FALSE(form->frmTips.Visible());
+        EXPECT_FALSE(form->tipsPanel.Visible());
     }
 }
 
@@ -179,7 +179,7 @@ TEST_P(ProportionalTest, HeightFollowsTheGrabsProportions) {
     const float x = Right() + 60, y = Bottom() + 60;
     testsupport::MoveOnForm(*form, x, y);
     ASSERT_EQ(form->MousePointer(), 8);
-    ASSERT_EQ(form->lblTips.Caption(), "Size Proportional");
+    ASSERT_EQ(form->tipsText.Caption(), "Size Proportional");
     testsupport::PressOnForm(*form, x, y);
     testsupport::MoveOnForm(*form, form->pic1.Left() + c.dragToWidth, y);
     EXPECT_FLOAT_EQ(form->pic1.Width(), c.dragToWidth);
@@ -244,15 +244,15 @@ TEST_F(StretchTest, PressAndDragOutsideEveryZoneChangesNothing) {
 }
 
 TEST_F(ViewTest, AReleaseOverAnEmptyViewBlanksTheMasterAndResetBringsItBack) {
-    testsupport::Click(form->Label17);
-    testsupport::Click(form->Image4);
+    testsupport::Click(form->wholeScreenButton);
+    testsupport::Click(form->clearIcon);
     testsupport::ClickOnForm(*form, 6000, 4500);
     // The empty view has no client area: its surface gives no picture at all.
     EXPECT_FALSE(form->pSize.Picture());
     const Pixels blank = ReadSurface(form->pSize);
     for (uint32_t colour : blank.colours) ASSERT_EQ(colour, kWhite);
 
-    testsupport::ChooseMenu(form->mnuZoomNormal);
+    testsupport::ChooseMenu(form->resetItem);
     EXPECT_EQ(ReadPicture(form->pSize.Picture()), ReadPicture(form->pb.Picture()));
     EXPECT_EQ(ReadPicture(form->pic1.Picture()), ReadPicture(form->pb.Picture()));
 }
@@ -260,9 +260,9 @@ TEST_F(ViewTest, AReleaseOverAnEmptyViewBlanksTheMasterAndResetBringsItBack) {
 TEST_F(StretchTest, MovingFromABandOntoTheImageHidesTheTip) {
     const float y = form->pic1.Top() + 300;
     testsupport::MoveOnForm(*form, Right() + 60, y);
-    ASSERT_TRUE(form->frmTips.Visible());
+    ASSERT_TRUE(form->tipsPanel.Visible());
     testsupport::Move(form->pic1, 300, 300);
-    EXPECT_FALSE(form->frmTips.Visible());
+    EXPECT_FALSE(form->tipsPanel.Visible());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
     const int32_t clientX = client->x;
     const int32_t clientY = client->y;
 
-    // 4. The grab (Label17), then "-50%": Alt+I, Z opens the Zoom submenu on its first item.
+    // 4. The grab (wholeScreenButton), then "-50%": Alt+I, Z opens the Zoom submenu on its first item.
     const ScreenPoint wholeScreen = ToolbarPoint(*client, 1800 + 127, 180 + 127);
     MoveAndClick(wholeScreen.x, wholeScreen.y);
     Pause(700);
@@ -83,7 +83,7 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
     const int32_t bottom = clientY + 40 + halfHeight;  // B
     ASSERT_LT(right + 60, geometry->x + geometry->width) << "the zoomed image's right edge is not in the window";
 
-    // 5. The tip: the tips panel (frmTips, 217 x 25 pixels at 280, 3) shows over the right band.
+    // 5. The tip: the tips panel (tipsPanel, 217 x 25 pixels at 280, 3) shows over the right band.
     const ScreenPoint tipsAt = ToolbarPoint(*client, 4200 + 120, 120);
     const WindowGeometry tipsPanel{tipsAt.x, tipsAt.y, 200, 24};
     MoveTo(geometry->x + 300, bottom + 60);  // the background, no zone

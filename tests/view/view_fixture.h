@@ -15,7 +15,7 @@
 #include "display/test_desktop.h"
 #include "gdi/gdi.h"
 #include "ole/picture.h"
-#include "shell/form1.h"
+#include "shell/main_window.h"
 #include "support/gui_test.h"
 #include "view/border_toggle.h"
 #include "view/clear_view.h"
@@ -100,7 +100,7 @@ protected:
         ASSERT_NE(desktop, nullptr) << "the gui tests run on the test desktop";
         for (int32_t y = 0; y < desktop->Height(); ++y)
             for (int32_t x = 0; x < desktop->Width(); ++x) desktop->Paint(x, y, PatternColour(x, y));
-        form = std::make_unique<tarnvel::Form1>();
+        form = std::make_unique<tarnvel::MainWindow>();
         ConnectViewCommands();
         form->Load();
         form->Show();
@@ -117,21 +117,21 @@ protected:
     // The main window's command table binds these rows once the view lands
     // in it; until then the test binds them the same way.
     void ConnectViewCommands() {
-        tarnvel::Form1* main = form.get();
+        tarnvel::MainWindow* main = form.get();
         auto bindIfFree = [](std::function<void()>& slot, std::function<void()> command) {
             if (!slot) slot = std::move(command);
         };
-        bindIfFree(main->Image4.OnClick, [main] { tarnvel::ClearView(main->View()); });
-        bindIfFree(main->mnuBorder.OnClick, [main] { tarnvel::ToggleBorder(main->View(), main->mnuBorder); });
-        bindIfFree(main->mnuZoomNormal.OnClick, [main] { tarnvel::ResetView(main->View()); });
-        bindIfFree(main->mnuMinus50.OnClick, [main] { tarnvel::ZoomMinus50(main->View()); });
-        bindIfFree(main->mnuMinus25.OnClick, [main] { tarnvel::ZoomMinus25(main->View()); });
-        bindIfFree(main->mnuZoom25.OnClick, [main] { tarnvel::Zoom25(main->View()); });
-        bindIfFree(main->mnuZoom50.OnClick, [main] { tarnvel::Zoom50(main->View()); });
-        bindIfFree(main->mnuZoom100.OnClick, [main] { tarnvel::Zoom100(main->View()); });
+        bindIfFree(main->clearIcon.OnClick, [main] { tarnvel::ClearView(main->View()); });
+        bindIfFree(main->showBorderItem.OnClick, [main] { tarnvel::ToggleBorder(main->View(), main->showBorderItem); });
+        bindIfFree(main->resetItem.OnClick, [main] { tarnvel::ResetView(main->View()); });
+        bindIfFree(main->zoomMinus50Item.OnClick, [main] { tarnvel::ZoomMinus50(main->View()); });
+        bindIfFree(main->zoomMinus25Item.OnClick, [main] { tarnvel::ZoomMinus25(main->View()); });
+        bindIfFree(main->zoom25Item.OnClick, [main] { tarnvel::Zoom25(main->View()); });
+        bindIfFree(main->zoom50Item.OnClick, [main] { tarnvel::Zoom50(main->View()); });
+        bindIfFree(main->zoom100Item.OnClick, [main] { tarnvel::Zoom100(main->View()); });
         if (!main->pic1.OnMouseDown) {
             mouse = std::make_unique<tarnvel::ViewMouse>(*main, main->View(),
-                                                         tarnvel::TipsPanel{main->frmTips, main->lblTips});
+                                                         tarnvel::TipsPanel{main->tipsPanel, main->tipsText});
             mouse->Connect();
         }
     }
@@ -142,7 +142,7 @@ protected:
         runtime::PictureBox& pic1 = form->pic1;
         pic1.Move(240, 600);
         pic1.SetVisible(true);
-        pic1.SetBorderStyle(form->mnuBorder.Checked() ? 1 : 0);
+        pic1.SetBorderStyle(form->showBorderItem.Checked() ? 1 : 0);
         pic1.SetPicture(PictureOf(pixels));
         form->View().GrabWidth = static_cast<int32_t>(pixels.width * kTwipsPerPixel);
         form->View().GrabHeight = static_cast<int32_t>(pixels.height * kTwipsPerPixel);
@@ -163,7 +163,7 @@ protected:
     tarnvel::ImageView& View() { return form->View(); }
 
     display::TestDesktop* desktop = nullptr;
-    std::unique_ptr<tarnvel::Form1> form;
+    std::unique_ptr<tarnvel::MainWindow> form;
     std::unique_ptr<tarnvel::ViewMouse> mouse;
 };
 

@@ -29,7 +29,7 @@ TEST(ZoomFactor, TheFiveItems) {
 class ZoomTest : public ViewTest {
 protected:
     void Choose(const std::string& name) {
-        runtime::MenuItem* item = form->mnuImage.Find(name);
+        runtime::MenuItem* item = form->imageMenu.Find(name);
         ASSERT_NE(item, nullptr) << name;
         testsupport::ChooseMenu(*item);
     }
@@ -39,7 +39,7 @@ TEST_F(ZoomTest, TheFactorAppliesToTheMastersOuterSize) {
     LoadGrab(MakePixels(40, 30, PatternColour));
     // pSize: 40 x 30 client + its border = 42 x 32 pixels. "100%": pic1's outer
     // size is 84 x 64 pixels, its client that less its own border.
-    Choose("mnuZoom100");
+    Choose("zoom100Item");
     EXPECT_FLOAT_EQ(form->pic1.Width(), 84 * kTwipsPerPixel);
     EXPECT_FLOAT_EQ(form->pic1.Height(), 64 * kTwipsPerPixel);
     EXPECT_EQ(form->pic1.ClientWidthPixels(), 82);
@@ -47,9 +47,9 @@ TEST_F(ZoomTest, TheFactorAppliesToTheMastersOuterSize) {
     EXPECT_FLOAT_EQ(form->pic1.Left(), 240) << "the image grows to the right and down";
     EXPECT_FLOAT_EQ(form->pic1.Top(), 600);
 
-    Choose("mnuZoomNormal");
-    Choose("mnuBorder");  // pic1 without a border: its client is the whole outer size
-    Choose("mnuZoom100");
+    Choose("resetItem");
+    Choose("showBorderItem");  // pic1 without a border: its client is the whole outer size
+    Choose("zoom100Item");
     EXPECT_EQ(form->pic1.ClientWidthPixels(), 84);
     EXPECT_EQ(form->pic1.ClientHeightPixels(), 64);
 }
@@ -76,15 +76,15 @@ TEST_P(ZoomSequenceTest, StepsCompoundOnTheOuterSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, ZoomSequenceTest,
-                         ::testing::Values(ZoomSequence{"FiftyTwice", {"mnuZoom50", "mnuZoom50"}, 2.25},
-                                           ZoomSequence{"ShrinkThenGrowByAQuarter", {"mnuMinus25", "mnuZoom25"}, 0.9375},
-                                           ZoomSequence{"HalveThenDouble", {"mnuMinus50", "mnuZoom100"}, 1.0}));
+                         ::testing::Values(ZoomSequence{"FiftyTwice", {"zoom50Item", "zoom50Item"}, 2.25},
+                                           ZoomSequence{"ShrinkThenGrowByAQuarter", {"zoomMinus25Item", "zoom25Item"}, 0.9375},
+                                           ZoomSequence{"HalveThenDouble", {"zoomMinus50Item", "zoom100Item"}, 1.0}));
 
 TEST_F(ZoomTest, HalvingThenDoublingGivesTheSizeBackButNotTheDetail) {
     LoadGrab(MakePixels(200, 150, PatternColour));
     const Pixels original = ReadPicture(form->pic1.Picture());
-    Choose("mnuMinus50");
-    Choose("mnuZoom100");
+    Choose("zoomMinus50Item");
+    Choose("zoom100Item");
     const Pixels after = ReadPicture(form->pic1.Picture());
     ASSERT_EQ(after.width, original.width);
     ASSERT_EQ(after.height, original.height);
@@ -125,17 +125,17 @@ TEST_P(ZoomPixelsTest, MatchTheReferenceResampling) {
 // 42 x 32 outer (630 x 480 twips): "50%" gives 63 x 48 outer pixels, 61 x 46 client;
 // "-50%" 21 x 16, 19 x 14; "-25%" 472.5 twips, 472 (halves to even), 31 pixels, 29 client.
 INSTANTIATE_TEST_SUITE_P(Steps, ZoomPixelsTest,
-                         ::testing::Values(ResampleCase{"mnuZoom50", 61, 46}, ResampleCase{"mnuMinus50", 19, 14},
-                                           ResampleCase{"mnuMinus25", 29, 22}, ResampleCase{"mnuZoom100", 82, 62}));
+                         ::testing::Values(ResampleCase{"zoom50Item", 61, 46}, ResampleCase{"zoomMinus50Item", 19, 14},
+                                           ResampleCase{"zoomMinus25Item", 29, 22}, ResampleCase{"zoom100Item", 82, 62}));
 
 TEST_F(ZoomTest, RepeatedHalvingStopsAtOnePixel) {
     LoadGrab(MakePixels(40, 30, PatternColour));
-    for (int step = 0; step < 8; ++step) Choose("mnuMinus50");
+    for (int step = 0; step < 8; ++step) Choose("zoomMinus50Item");
     ASSERT_TRUE(form->pic1.Picture()) << "the image is never lost";
     EXPECT_EQ(form->pic1.ClientWidthPixels(), 1);
     EXPECT_EQ(form->pic1.ClientHeightPixels(), 1);
     ASSERT_TRUE(form->pSize.Picture());
-    Choose("mnuZoom100");
+    Choose("zoom100Item");
     EXPECT_EQ(form->pic1.ClientWidthPixels(), 4) << "3 outer pixels of pSize doubled, less the border";
 }
 
@@ -148,13 +148,13 @@ void ExpectTooLargeMessage(const testsupport::MessageBoxAnswerer& answerer) {
 
 TEST_F(ZoomTest, AZoomPastTheLargestSideSaysSoAndKeepsTheImage) {
     LoadGrab(MakePixels(9000, 40, PatternColour));
-    Choose("mnuZoom50");  // 13503 pixels: still fits
+    Choose("zoom50Item");  // 13503 pixels: still fits
     ASSERT_EQ(form->pic1.ClientWidthPixels(), 13501);
     const Pixels picture = ReadPicture(form->pic1.Picture());
     const float width = form->pic1.Width(), height = form->pic1.Height();
 
     testsupport::MessageBoxAnswerer answerer;
-    Choose("mnuZoom50");  // 20254 pixels
+    Choose("zoom50Item");  // 20254 pixels
     ExpectTooLargeMessage(answerer);
     EXPECT_FLOAT_EQ(form->pic1.Width(), width);
     EXPECT_FLOAT_EQ(form->pic1.Height(), height);
@@ -165,7 +165,7 @@ TEST_F(ZoomTest, AZoomPastTheLargestSideSaysSoAndKeepsTheImage) {
 
 TEST_F(ZoomTest, AStretchPastTheLargestSideSaysSoAtTheReleaseAndUndoesTheDrag) {
     LoadGrab(MakePixels(9000, 40, PatternColour));
-    Choose("mnuZoom50");
+    Choose("zoom50Item");
     const Pixels picture = ReadPicture(form->pic1.Picture());
     const float width = form->pic1.Width();
     // Bring the right edge into the window.
@@ -218,7 +218,7 @@ TEST_F(ZoomTest, MemoryRunningOutKeepsTheImage) {
     rlimit limited = previous;
     limited.rlim_cur = AddressSpaceInUse() + (24u << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-    Choose("mnuZoom100");
+    Choose("zoom100Item");
     ASSERT_EQ(setrlimit(RLIMIT_AS, &previous), 0);
 
     ExpectTooLargeMessage(answerer);
@@ -231,14 +231,14 @@ TEST_F(ZoomTest, MemoryRunningOutKeepsTheImage) {
 TEST_F(ZoomTest, ResetAfterZoomsAndStretchesShowsTheGrabAsTakenWhereTheImageStands) {
     LoadGrab(MakePixels(100, 60, PatternColour));
     const Pixels grab = ReadPicture(form->pb.Picture());
-    Choose("mnuZoom50");
-    Choose("mnuMinus25");
+    Choose("zoom50Item");
+    Choose("zoomMinus25Item");
     form->pic1.Move(900, 1200);
     const float y = form->pic1.Top() + 300;
     DragOnBackground(form->pic1.Left() + form->pic1.Width() + 60, y, form->pic1.Left() + 3000, y);
     ASSERT_NE(ReadPicture(form->pic1.Picture()), grab);
 
-    Choose("mnuZoomNormal");
+    Choose("resetItem");
     EXPECT_EQ(ReadPicture(form->pic1.Picture()), grab);
     EXPECT_EQ(ReadPicture(form->pSize.Picture()), grab);
     EXPECT_EQ(form->pic1.ClientWidthPixels(), 100);
@@ -249,17 +249,17 @@ TEST_F(ZoomTest, ResetAfterZoomsAndStretchesShowsTheGrabAsTakenWhereTheImageStan
 
 TEST_F(ZoomTest, ManyZoomsLeakNothing) {
     LoadGrab(MakePixels(120, 90, PatternColour));
-    Choose("mnuZoomNormal");
+    Choose("resetItem");
     const LiveCounts before = CountLive();
     for (int round = 0; round < 10; ++round) {
-        for (const char* item : {"mnuZoom100", "mnuMinus50", "mnuZoom25", "mnuMinus25", "mnuZoom50"}) Choose(item);
+        for (const char* item : {"zoom100Item", "zoomMinus50Item", "zoom25Item", "zoomMinus25Item", "zoom50Item"}) Choose(item);
     }
     {
         testsupport::MessageBoxAnswerer answerer;
-        for (int step = 0; step < 12; ++step) Choose("mnuZoom100");  // runs into the largest side
+        for (int step = 0; step < 12; ++step) Choose("zoom100Item");  // runs into the largest side
         EXPECT_FALSE(answerer.Messages().empty());
     }
-    Choose("mnuZoomNormal");
+    Choose("resetItem");
     EXPECT_EQ(CountLive(), before);
 }
 

@@ -2,9 +2,9 @@
 // What holds controls: a form or a frame. Controls are created through Add
 // and owned by their container; they live until the container is destroyed.
 //
-//   class Form1 : public runtime::Form {
-//       runtime::Frame& Frame2 = Add<runtime::Frame>("Frame2");
-//       runtime::Label& Label17 = Frame2.Add<runtime::Label>("Label17");
+//   class MainWindow : public runtime::Form {
+//       runtime::Frame& toolbar = Add<runtime::Frame>("toolbar");
+//       runtime::Label& wholeScreenButton = toolbar.Add<runtime::Label>("wholeScreenButton");
 //   };
 //
 // Controls added later lie on top of those added before (the stacking order).

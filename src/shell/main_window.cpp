@@ -1,4 +1,4 @@
-#include "shell/form1.h"
+#include "shell/main_window.h"
 
 #include "capture/capture_methods.h"
 #include "capture/product_address.h"
@@ -9,7 +9,7 @@
 #include "save/save_picture_file.h"
 #include "print/print_picture_to_fit_page.h"
 #include "shell/command_table.h"
-#include "shell/form1_layout.h"
+#include "shell/main_window_layout.h"
 #include "shell/start_program.h"
 
 namespace tarnvel {
@@ -25,21 +25,21 @@ constexpr char kPlacementKey[] = "Placement";
 
 }  // namespace
 
-Form1::Form1() : runtime::Form("Form1") {
-    LayOutForm1(*this);
+MainWindow::MainWindow() : runtime::Form("MainWindow") {
+    LayOutMainWindow(*this);
     BindCommands(*this);
     viewMouse_.Connect();
-    OnLoad = [this] { Form_Load(); };
-    OnResize = [this] { Form_Resize(); };
-    OnUnload = [this] { Form_Unload(); };
+    OnLoad = [this] { HandleLoad(); };
+    OnResize = [this] { HandleResize(); };
+    OnUnload = [this] { HandleUnload(); };
     AddShortcut("Escape", [this] {
-        if (Frame1.Visible()) CloseAbout();
+        if (aboutPanel.Visible()) CloseAbout();
     });
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::Form_Load() {
+void MainWindow::HandleLoad() {
     AppFolder = runtime::App().Path();
 
     pic1.SetWidth(1);
@@ -48,32 +48,32 @@ void Form1::Form_Load() {
     pic1.SetPicture(ole::PictureRef());
     pic1.SetVisible(false);
 
-    Frame1.SetVisible(false);
+    aboutPanel.SetVisible(false);
 }
 
-void Form1::Form_Resize() {
+void MainWindow::HandleResize() {
     if (WindowState() == runtime::WindowMinimized) return;
     try {
-        Frame2.SetWidth(Width() - kToolbarWidthShortfall);
+        toolbar.SetWidth(Width() - kToolbarWidthShortfall);
     } catch (const platform::RuntimeError&) {
         // A window narrower than the shortfall: the strip keeps its width.
     }
 }
 
-void Form1::Form_Unload() {
+void MainWindow::HandleUnload() {
     // Only a window the user saw has a place worth keeping.
     if (keepsPlacement_ && Visible()) runtime::SaveSetting(kSettingsApp, kWindowSection, kPlacementKey, Placement());
     if (GrabFrameOpen && grabFrame_.Unload) grabFrame_.Unload();
 }
 
-void Form1::CloseMainWindow() { Unload(); }
+void MainWindow::CloseMainWindow() { Unload(); }
 
-void Form1::KeepPlacementBetweenRuns() {
+void MainWindow::KeepPlacementBetweenRuns() {
     keepsPlacement_ = true;
     SetPlacement(runtime::GetSetting(kSettingsApp, kWindowSection, kPlacementKey));
 }
 
-void Form1::CopyToClipboard() {
+void MainWindow::CopyToClipboard() {
     if (ViewIsEmpty(pic1)) {
         runtime::MsgBox("There is nothing to copy yet. Grab the screen or an area first.", runtime::MsgExclamation);
         return;
@@ -83,11 +83,11 @@ void Form1::CopyToClipboard() {
         runtime::MsgBox("The picture could not be put on the clipboard.", runtime::MsgExclamation);
 }
 
-void Form1::ShowGrabFrame() {
+void MainWindow::ShowGrabFrame() {
     if (grabFrame_.Show) grabFrame_.Show();
 }
 
-void Form1::ShowHelp() {
+void MainWindow::ShowHelp() {
     // Beside the program in the build folder; where the install put it otherwise.
     std::string helpProgram = AppFolder + "/manual";
     const std::string installed = AppFolder + "/" + TARNVEL_HELPER_FROM_PROGRAM + "/manual";
@@ -95,33 +95,33 @@ void Form1::ShowHelp() {
     StartProgram({helpProgram}, "Cannot start the help program: " + helpProgram);
 }
 
-void Form1::ShowAbout() {
-    Label5.SetVisible(true);
-    Frame1.SetHeight(2235);
-    Frame1.SetWidth(6975);
-    Frame1.SetVisible(true);
+void MainWindow::ShowAbout() {
+    aboutOkButton.SetVisible(true);
+    aboutPanel.SetHeight(2235);
+    aboutPanel.SetWidth(6975);
+    aboutPanel.SetVisible(true);
 }
 
-void Form1::CloseAbout() { Frame1.SetVisible(false); }
+void MainWindow::CloseAbout() { aboutPanel.SetVisible(false); }
 
-void Form1::OpenWebPage() {
+void MainWindow::OpenWebPage() {
     const std::string address = ProductWebAddress();
     StartProgram({"xdg-open", address}, "Cannot open the web page " + address + ": xdg-open could not be started.");
 }
 
-ole::PictureRef Form1::CaptureScreen() { return tarnvel::CaptureScreen(view_, mnuBorder.Checked()); }
+ole::PictureRef MainWindow::CaptureScreen() { return tarnvel::CaptureScreen(view_, showBorderItem.Checked()); }
 
-ole::PictureRef Form1::CaptureForm(runtime::Form& frmSrc) { return tarnvel::CaptureForm(frmSrc); }
+ole::PictureRef MainWindow::CaptureForm(runtime::Form& frmSrc) { return tarnvel::CaptureForm(frmSrc); }
 
-ole::PictureRef Form1::CaptureClient(runtime::Form& frmSrc) { return tarnvel::CaptureClient(frmSrc); }
+ole::PictureRef MainWindow::CaptureClient(runtime::Form& frmSrc) { return tarnvel::CaptureClient(frmSrc); }
 
-ole::PictureRef Form1::CaptureActiveWindow() { return tarnvel::CaptureActiveWindow(); }
+ole::PictureRef MainWindow::CaptureActiveWindow() { return tarnvel::CaptureActiveWindow(); }
 
-void Form1::GrabWholeScreen() { tarnvel::GrabWholeScreen(view_, mnuBorder.Checked()); }
+void MainWindow::GrabWholeScreen() { tarnvel::GrabWholeScreen(view_, showBorderItem.Checked()); }
 
-void Form1::StampWatermark() { tarnvel::StampWatermark(view_); }
+void MainWindow::StampWatermark() { tarnvel::StampWatermark(view_); }
 
-void Form1::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
+void MainWindow::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
     tarnvel::PrintPictureToFitPage(prn, pic);
 }
 

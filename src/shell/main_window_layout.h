@@ -4,8 +4,8 @@
 
 namespace tarnvel {
 
-class Form1;
+class MainWindow;
 
-void LayOutForm1(Form1& form);
+void LayOutMainWindow(MainWindow& form);
 
 }  // namespace tarnvel
