@@ -27,7 +27,7 @@ constexpr int32_t kAreaHeight = 1200;
 struct Session {
     std::unique_ptr<tarnvel::MainWindow> main;
     std::unique_ptr<tarnvel::GrabFrameHost> host;
-    tarnvel::Form2* frame = nullptr;
+    tarnvel::GrabFrame* frame = nullptr;
     int32_t left = 0, top = 0;  // the rectangle the frame grabs, pixels
 };
 
@@ -39,11 +39,11 @@ void PumpEvents() {
 
 void ClickToStampedView(benchmark::State& state) {
     for (auto _ : state) {
-        session->frame->Label1.OnClick();
+        session->frame->grabButton.OnClick();
         benchmark::DoNotOptimize(session->main->pb.Picture().Handle());
     }
-    const int32_t width = platform::ToInt32(session->frame->s1.Width() / runtime::Screen().TwipsPerPixelX());
-    const int32_t height = platform::ToInt32(session->frame->s1.Height() / runtime::Screen().TwipsPerPixelY());
+    const int32_t width = platform::ToInt32(session->frame->markedRectangle.Width() / runtime::Screen().TwipsPerPixelX());
+    const int32_t height = platform::ToInt32(session->frame->markedRectangle.Height() / runtime::Screen().TwipsPerPixelY());
     state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + ", frame over it");
 }
 
@@ -89,11 +89,11 @@ int main(int argc, char** argv) {
     state.frame->Move(0, 0, kAreaWidth * twipsX + static_cast<float>(state.frame->FrameExtraWidth),
                       kAreaHeight * twipsY + static_cast<float>(state.frame->FrameExtraHeight));
     PumpEvents();
-    // The marked rectangle: s1's place inside the client area, where the display has it.
+    // The marked rectangle: markedRectangle's place inside the client area, where the display has it.
     display::RECT client;
     display::GetClientScreenRect(state.frame->hWnd(), &client);
-    state.left = client.left + platform::ToInt32(state.frame->s1.Left()) / platform::ToInt32(twipsX);
-    state.top = client.top + platform::ToInt32(state.frame->s1.Top()) / platform::ToInt32(twipsY);
+    state.left = client.left + platform::ToInt32(state.frame->markedRectangle.Left()) / platform::ToInt32(twipsX);
+    state.top = client.top + platform::ToInt32(state.frame->markedRectangle.Top()) / platform::ToInt32(twipsY);
     session = &state;
 
     benchmark::Initialize(&argc, argv);

@@ -14,7 +14,7 @@ GrabFrameHost::~GrabFrameHost() {
 
 void GrabFrameHost::ShowGrabFrame() {
     if (!form_) {
-        form_ = std::make_unique<Form2>(target_);
+        form_ = std::make_unique<GrabFrame>(target_);
         // Unloading discards the window with its place and size; the next show starts afresh.
         form_->OnUnloaded = [this] { runtime::DisposeLater(form_); };
     }
@@ -25,6 +25,6 @@ void GrabFrameHost::UnloadGrabFrame() {
     if (form_) form_->Unload();
 }
 
-Form2* GrabFrameHost::Frame() const { return form_ && form_->IsLoaded() ? form_.get() : nullptr; }
+GrabFrame* GrabFrameHost::Frame() const { return form_ && form_->IsLoaded() ? form_.get() : nullptr; }
 
 }  // namespace tarnvel

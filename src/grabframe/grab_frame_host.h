@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "grabframe/form2.h"
+#include "grabframe/grab_frame.h"
 
 namespace tarnvel {
 
@@ -24,11 +24,11 @@ public:
     void UnloadGrabFrame();
 
     // The frame while it is loaded; null otherwise.
-    Form2* Frame() const;
+    GrabFrame* Frame() const;
 
 private:
     GrabFrameTarget target_;
-    std::unique_ptr<Form2> form_;
+    std::unique_ptr<GrabFrame> form_;
 };
 
 }  // namespace tarnvel

@@ -1,6 +1,6 @@
 #pragma once
 // The screen rectangle, in pixels, that a grab through the frame copies: where
-// s1 really lies on the screen. This is the one place that works it out.
+// markedRectangle really lies on the screen. This is the one place that works it out.
 
 #include <cstdint>
 
@@ -17,7 +17,7 @@ struct ClientOrigin {
     int32_t x = 0, y = 0;
 };
 
-// s1's place inside the client area and its size in twips; each value is
+// markedRectangle's place inside the client area and its size in twips; each value is
 // taken to whole device pixels as runtime::WholePixels does (rounded, then
 // divided by the whole twips per pixel, truncating; exact where twips per
 // pixel are fractional), so a part pixel never counts.

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kStampColour = 0xE0E0E0;
 constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // wholeScreenPicture in the toolbar
-constexpr uint32_t kOutline = 0x000000;               // s1's border in the grab frame
+constexpr uint32_t kOutline = 0x000000;               // markedRectangle's border in the grab frame
 
 // Never black and never the stamp's grey: every channel 0x10 to 0x8F.
 uint32_t PatternAt(int32_t x, int32_t y) {
@@ -229,7 +229,7 @@ protected:
         return {};
     }
 
-    // s1 on the screen: the box of its black outline, inside the frame's sizing ring and below its strip.
+    // markedRectangle on the screen: the box of its black outline, inside the frame's sizing ring and below its strip.
     std::optional<Rect> FindMarkedArea(const Screenshot& screen, const WindowGeometry& frame) const {
         const WindowGeometry inside{frame.x + Px(90), frame.y + Px(300), frame.width - 2 * Px(90),
                                     frame.height - Px(300) - Px(90)};
@@ -398,7 +398,7 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
         ASSERT_TRUE(WaitFor([&] {
             return TakeScreenshot(Scratch(), shown) && (marked = FindMarkedArea(shown, *at)).has_value();
         })) << "the marked area is not on the screen";
-        // s1 is 2400 x 2010 twips at design.
+        // markedRectangle is 2400 x 2010 twips at design.
         EXPECT_NEAR(marked->width, 2400 * scale.dotsPerInch / 1440, 1);
         EXPECT_NEAR(marked->height, 2010 * scale.dotsPerInch / 1440, 1);
 

@@ -3,7 +3,7 @@
 // opened from the toolbar at its design place, moved by its strip, stretched
 // by its corner, moved by the window manager, "Grab" clicked after each; the
 // view shows exactly the pattern inside the marked rectangle, found from
-// xwininfo's geometry and s1's outline on the screen, and none of the frame;
+// xwininfo's geometry and markedRectangle's outline on the screen, and none of the frame;
 // the frame stays whole, where it was and on top; its inside lets clicks
 // through; closing the main window ends both with exit code 0.
 
@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every pixel tells where it is; never red (the colour key), never black (s1's outline), never the stamp's grey.
+// Every pixel tells where it is; never red (the colour key), never black (markedRectangle's outline), never the stamp's grey.
 uint32_t PatternAt(int32_t x, int32_t y) {
     const uint32_t red = x & 0xFF, green = y & 0xFF;
     const uint32_t blue = 0x40 + ((x >> 8) | ((y >> 8) << 2)) * 8;
@@ -58,7 +58,7 @@ std::optional<std::pair<int32_t, int32_t>> FindBlock(const Screenshot& screen, c
     return std::nullopt;
 }
 
-// The marked rectangle on the screen: s1, whose black outline is drawn on its
+// The marked rectangle on the screen: markedRectangle, whose black outline is drawn on its
 // own edge pixels, below the strip (whose "Grab" and "X" are black too).
 struct Rectangle {
     int32_t left = 0, top = 0, width = 0, height = 0;
@@ -98,8 +98,8 @@ protected:
 
     // Clicks "Grab" and checks, on a screenshot taken once the view changed:
     // the view holds exactly the pattern inside the rectangle at the frame's
-    // client-area corner (as xwininfo reports it) plus s1's place, of the given
-    // size, and nothing past it; the frame is whole (s1's outline where that
+    // client-area corner (as xwininfo reports it) plus markedRectangle's place, of the given
+    // size, and nothing past it; the frame is whole (markedRectangle's outline where that
     // rectangle is), where it was, and on top.
     void GrabAndCheck(const std::string& what, const std::string& frame, const std::string& mainWindow,
                       int32_t width, int32_t height) {
@@ -108,16 +108,16 @@ protected:
         ASSERT_TRUE(place);
         const auto main = ReadGeometry(mainWindow);
         ASSERT_TRUE(main);
-        // s1 lies 120 and 360 twips inside the client area.
+        // markedRectangle lies 120 and 360 twips inside the client area.
         const int32_t left = place->x + Pixels(120), top = place->y + Pixels(360);
         Screenshot before;
         ASSERT_TRUE(TakeScreenshot(scratch.String(), before));
         const auto marked = FindMarkedRectangle(before, *place);
-        ASSERT_TRUE(marked) << "s1's outline is not on the screen";
+        ASSERT_TRUE(marked) << "markedRectangle's outline is not on the screen";
         EXPECT_EQ(marked->left, left);
         EXPECT_EQ(marked->top, top);
-        EXPECT_EQ(marked->width, width) << "s1 is not " << width << " pixels wide";
-        EXPECT_EQ(marked->height, height) << "s1 is not " << height << " pixels high";
+        EXPECT_EQ(marked->width, width) << "markedRectangle is not " << width << " pixels wide";
+        EXPECT_EQ(marked->height, height) << "markedRectangle is not " << height << " pixels high";
 
         MoveAndClick(place->x + Pixels(195) + 10, place->y + 9);  // the word "Grab"
         Screenshot screen;

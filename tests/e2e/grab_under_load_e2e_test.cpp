@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kOutline = 0x000000;     // s1's border in the grab frame
+constexpr uint32_t kOutline = 0x000000;     // markedRectangle's border in the grab frame
 constexpr uint32_t kStampColour = 0xE0E0E0;  // the watermark's grey
 constexpr int32_t kStampRows = 24;           // the band its glyphs may take
 // xlogo's colours: never the outline's black, the key's red nor the stamp's grey.
@@ -178,7 +178,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
         return !frame.empty();
     }, 10000)) << "the grab frame did not open";
 
-    // Where s1's outline lies in the frame's client area: measured once, over the plain pattern.
+    // Where markedRectangle's outline lies in the frame's client area: measured once, over the plain pattern.
     Xdotool({"windowmove", "--sync", frame, "40", "470"});
     ASSERT_TRUE(WaitFor([&] {
         const auto at = ReadGeometry(frame);
@@ -195,7 +195,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
         const ColourBox box = FindColour(screen, kOutline, inside);
         outline = {box.left - opened->x, box.top - opened->y, box.right - box.left + 1, box.bottom - box.top + 1};
         return !box.Empty() && outline.width == 160 && outline.height == 134;
-    })) << "s1's outline (160 x 134) is not on the screen in the frame; found " << outline.width << " x "
+    })) << "markedRectangle's outline (160 x 134) is not on the screen in the frame; found " << outline.width << " x "
         << outline.height;
 
     const BusyCores busy;
@@ -249,7 +249,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
         ASSERT_TRUE(WaitFor([&] {
             return TakeScreenshot(scratch.String(), shown) && shown.At(marked.x, marked.y) == kOutline &&
                    shown.At(marked.x + marked.width - 1, marked.y + marked.height - 1) == kOutline;
-        })) << "s1's outline is not where the frame is";
+        })) << "markedRectangle's outline is not where the frame is";
 
         MoveAndClick(at.x + 25, at.y + 9);  // "Grab"
         ParkPointer();

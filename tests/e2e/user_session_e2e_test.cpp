@@ -479,7 +479,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     ClickAt(placed->x + 25, placed->y + 9);  // "Grab"
     Pause(900);
     PointerAside();
-    // the rectangle: s1 8 and 24 pixels inside the client area xwininfo reports, the size of s1 (design 160 x 134, grown)
+    // the rectangle: markedRectangle 8 and 24 pixels inside the client area xwininfo reports, the size of markedRectangle (design 160 x 134, grown)
     const int32_t areaLeft = placed->x + 8, areaTop = placed->y + 24;
     const int32_t areaWidth = 160 + 60, areaHeight = 134 + 45;
     RgbImage area(areaWidth, areaHeight);

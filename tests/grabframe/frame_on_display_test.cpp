@@ -59,7 +59,7 @@ protected:
     }
 
     // The client area as the frame lays it out, in pixels.
-    static Size LaidOut(tarnvel::Form2& frame) {
+    static Size LaidOut(tarnvel::GrabFrame& frame) {
         const runtime::ScreenObject& screen = runtime::Screen();
         return {static_cast<int32_t>(frame.ScaleWidth() / screen.TwipsPerPixelX() + 0.5f),
                 static_cast<int32_t>(frame.ScaleHeight() / screen.TwipsPerPixelY() + 0.5f)};
@@ -68,7 +68,7 @@ protected:
     // Handles events until the server's window and the layout agree and stay
     // so for a while (the window manager answers in its own time); the last
     // pair seen when they never do.
-    static std::pair<Size, Size> Settle(tarnvel::Form2& frame) {
+    static std::pair<Size, Size> Settle(tarnvel::GrabFrame& frame) {
         std::pair<Size, Size> seen;
         int agreeing = 0;
         for (int round = 0; round < 200 && agreeing < 10; ++round) {
@@ -113,7 +113,7 @@ TEST_F(FrameOnTheDisplay, LayoutFollowsTheWindowAndXClosesItAfterAnySize) {
                                               << wanted.height << " twips");
             host->ShowGrabFrame();
             testsupport::ProcessEvents();
-            tarnvel::Form2* frame = host->Frame();
+            tarnvel::GrabFrame* frame = host->Frame();
             ASSERT_NE(frame, nullptr);
             frame->Move(wanted.left, wanted.top, wanted.width, wanted.height);
             testsupport::ProcessEvents();
@@ -121,7 +121,7 @@ TEST_F(FrameOnTheDisplay, LayoutFollowsTheWindowAndXClosesItAfterAnySize) {
             EXPECT_EQ(server, laidOut) << "the server's window is " << server.width << " x " << server.height
                                        << " pixels, the frame laid out for " << laidOut.width << " x "
                                        << laidOut.height;
-            testsupport::Click(frame->xButton);
+            testsupport::Click(frame->closeButton);
             EXPECT_EQ(host->Frame(), nullptr) << "\"X\" left the grab frame loaded";
             EXPECT_FALSE(main->GrabFrameOpen);
             host->UnloadGrabFrame();
@@ -137,19 +137,19 @@ TEST_F(FrameOnTheDisplay, XLiesInsideTheFrameEachTimeItOpens) {
         SCOPED_TRACE(::testing::Message() << "opened for the " << round + 1 << ". time");
         host->ShowGrabFrame();
         testsupport::ProcessEvents();
-        tarnvel::Form2* frame = host->Frame();
+        tarnvel::GrabFrame* frame = host->Frame();
         ASSERT_NE(frame, nullptr);
-        EXPECT_GT(frame->CloseButtonInset, frame->xButton.Width()) << "measured at load";
-        EXPECT_GE(frame->xButton.Left(), 0);
-        EXPECT_LE(frame->xButton.Left() + frame->xButton.Width(), frame->ScaleWidth());
+        EXPECT_GT(frame->CloseButtonInset, frame->closeButton.Width()) << "measured at load";
+        EXPECT_GE(frame->closeButton.Left(), 0);
+        EXPECT_LE(frame->closeButton.Left() + frame->closeButton.Width(), frame->ScaleWidth());
         const float width = static_cast<float>(300 + (round * 977) % 8700);
         const float height = static_cast<float>(300 + (round * 631) % 7200);
         frame->Move(static_cast<float>((round * 1733) % 14000) - 2000, static_cast<float>((round * 1231) % 10000) - 1500,
                     width, height);
         // The window manager sizes the window in its own time: click once the window has the laid-out size.
         Settle(*frame);
-        EXPECT_LE(frame->xButton.Left() + frame->xButton.Width(), frame->ScaleWidth()) << "after a resize";
-        testsupport::Click(frame->xButton);
+        EXPECT_LE(frame->closeButton.Left() + frame->closeButton.Width(), frame->ScaleWidth()) << "after a resize";
+        testsupport::Click(frame->closeButton);
         EXPECT_EQ(host->Frame(), nullptr) << "\"X\" left the grab frame loaded";
         testsupport::ProcessEvents();
         if (HasFailure()) break;
@@ -162,7 +162,7 @@ TEST_F(FrameOnTheDisplay, XLiesInsideTheFrameEachTimeItOpens) {
 TEST_F(FrameOnTheDisplay, XClosesTheFrameWhileTheFocusMovesBack) {
     host->ShowGrabFrame();
     testsupport::ProcessEvents();
-    tarnvel::Form2* frame = host->Frame();
+    tarnvel::GrabFrame* frame = host->Frame();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(WaitForActive(*main, true)) << "the main window never became active";
 
@@ -170,9 +170,9 @@ TEST_F(FrameOnTheDisplay, XClosesTheFrameWhileTheFocusMovesBack) {
     ASSERT_TRUE(WaitForActive(*main, false)) << "the main window stayed active when minimized";
     EXPECT_FALSE(WaitForActive(*frame, true)) << "the window manager gave the frame the focus";
     main->SetWindowState(runtime::WindowNormal);
-    testsupport::Press(frame->xButton);
+    testsupport::Press(frame->closeButton);
     ASSERT_TRUE(WaitForActive(*main, true)) << "the restored main window never became active again";
-    testsupport::Release(frame->xButton);
+    testsupport::Release(frame->closeButton);
     EXPECT_EQ(host->Frame(), nullptr) << "\"X\" left the grab frame loaded";
     EXPECT_FALSE(main->GrabFrameOpen);
 }

@@ -29,7 +29,7 @@ protected:
 TEST_P(FramePlacementTest, OpensWhollyOnTheScreenAndAtItsDesignPlaceWhenThatFits) {
     const ScreenCase& c = GetParam();
     // The design client area at 6330, 7545 twips: 422, 503 pixels, 177 x 166 pixels large.
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     const display::TestWindow* window = desktop->Window(frame.hWnd());
     ASSERT_NE(window, nullptr);
     const display::RECT outer = window->windowRect;

@@ -40,10 +40,10 @@ protected:
         CloseMainWindowWithGrabFrame(main, host);
     }
 
-    tarnvel::Form2& OpenFrame() {
+    tarnvel::GrabFrame& OpenFrame() {
         host->ShowGrabFrame();
         testsupport::ProcessEvents();
-        tarnvel::Form2* frame = host->Frame();
+        tarnvel::GrabFrame* frame = host->Frame();
         EXPECT_NE(frame, nullptr);
         return *frame;
     }

@@ -1,4 +1,4 @@
-// The rectangle a grab copies: s1's place inside the client area, from the
+// The rectangle a grab copies: markedRectangle's place inside the client area, from the
 // client area's origin on the screen; sizes truncated to whole pixels after
 // rounding to whole twips.
 
@@ -32,9 +32,9 @@ TEST_P(GrabRectangleTest, GivesThePixelsUnderTheMarkedArea) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GrabRectangleTest,
     ::testing::Values(
-        // The design frame with its client area at 422, 503: s1 lies 8 and 24 pixels inside it.
+        // The design frame with its client area at 422, 503: markedRectangle lies 8 and 24 pixels inside it.
         RectangleCase{"DesignFrame", {422, 503}, 120, 360, 2400, 2010, 15, {430, 527, 160, 134}},
-        // No border guessed in: the origin as given is where s1's offset starts.
+        // No border guessed in: the origin as given is where markedRectangle's offset starts.
         RectangleCase{"AtTheScreensCorner", {0, 0}, 120, 360, 2400, 2010, 15, {8, 24, 160, 134}},
         // 14 twips over a whole pixel is still the same pixel count.
         RectangleCase{"FourteenTwipsOverIsTruncated", {422, 503}, 120, 360, 2414, 2024, 15, {430, 527, 160, 134}},

@@ -1,4 +1,4 @@
-// A click on "Grab": what lies under s1 goes into the main window's view,
+// A click on "Grab": what lies under markedRectangle goes into the main window's view,
 // stamped, restored from minimized or maximized, and becomes what Reset brings back.
 
 #include <gtest/gtest.h>
@@ -37,17 +37,17 @@ Comparison CompareWithScreen(const PicturePixels& picture, int32_t left, int32_t
 
 class FrameGrabTest : public GrabFrameTest {
 protected:
-    // Where s1 lies on the screen: the client area where the desktop has it,
-    // s1 8 and 24 pixels inside (120 and 360 twips at 15 a pixel).
-    std::pair<int32_t, int32_t> MarkedCorner(tarnvel::Form2& frame) {
+    // Where markedRectangle lies on the screen: the client area where the desktop has it,
+    // markedRectangle 8 and 24 pixels inside (120 and 360 twips at 15 a pixel).
+    std::pair<int32_t, int32_t> MarkedCorner(tarnvel::GrabFrame& frame) {
         const display::TestWindow* window = desktop->Window(frame.hWnd());
         EXPECT_NE(window, nullptr);
         if (!window) return {0, 0};
         return {window->clientRect.left + 8, window->clientRect.top + 24};
     }
     // The frame at a known place; the rectangle it grabs, in pixels.
-    tarnvel::Form2& PlaceFrame(float left, float top) {
-        tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& PlaceFrame(float left, float top) {
+        tarnvel::GrabFrame& frame = OpenFrame();
         frame.Move(left, top);
         testsupport::ProcessEvents();
         return frame;
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
-    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
-    testsupport::Click(frame.Label1);
+    tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
+    testsupport::Click(frame.grabButton);
 
     const PicturePixels grab = ReadPicture(main->pic1.Picture());
     ASSERT_EQ(grab.width, 160);
@@ -88,19 +88,19 @@ TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
 }
 
 TEST_F(FrameGrabTest, AnAreaFourteenTwipsOverAWholePixelIsTruncated) {
-    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
-    frame.s1.SetWidth(2414);
-    frame.s1.SetHeight(2024);
-    testsupport::Click(frame.Label1);
+    tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
+    frame.markedRectangle.SetWidth(2414);
+    frame.markedRectangle.SetHeight(2024);
+    testsupport::Click(frame.grabButton);
     const testsupport::PixelSize size = testsupport::PictureSize(main->pb.Picture());
     EXPECT_EQ(size.width, 160);
     EXPECT_EQ(size.height, 134);
-    EXPECT_EQ(main->View().GrabWidth, platform::ToInt32(frame.s1.Width()));
+    EXPECT_EQ(main->View().GrabWidth, platform::ToInt32(frame.markedRectangle.Width()));
 }
 
 TEST_F(FrameGrabTest, PartlyOffTheScreenTheGrabKeepsItsSizeWithTheOutsideBlack) {
-    tarnvel::Form2& frame = PlaceFrame(-1500, 10500);
-    testsupport::Click(frame.Label1);
+    tarnvel::GrabFrame& frame = PlaceFrame(-1500, 10500);
+    testsupport::Click(frame.grabButton);
     const PicturePixels grab = ReadPicture(main->pic1.Picture());
     ASSERT_EQ(grab.width, 160);
     ASSERT_EQ(grab.height, 134);
@@ -115,10 +115,10 @@ TEST_F(FrameGrabTest, PartlyOffTheScreenTheGrabKeepsItsSizeWithTheOutsideBlack) 
 class GrabRestoresTheMainWindow : public FrameGrabTest, public ::testing::WithParamInterface<int16_t> {};
 
 TEST_P(GrabRestoresTheMainWindow, WithTheImageAtItsPlace) {
-    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
+    tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
     main->SetWindowState(GetParam());
     testsupport::ProcessEvents();
-    testsupport::Click(frame.Label1);
+    testsupport::Click(frame.grabButton);
     testsupport::ProcessEvents();
     EXPECT_EQ(main->WindowState(), runtime::WindowNormal);
     EXPECT_FLOAT_EQ(main->pic1.Left(), 240);
@@ -131,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(States, GrabRestoresTheMainWindow,
                          ::testing::Values(runtime::WindowMinimized, runtime::WindowMaximized));
 
 TEST_F(FrameGrabTest, ASecondGrabReplacesTheFirstAndResetBringsBackTheSecond) {
-    tarnvel::Form2& frame = PlaceFrame(3000, 1500);
-    testsupport::Click(frame.Label1);
+    tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
+    testsupport::Click(frame.grabButton);
     frame.Move(6000, 4500, 3450, 3000);
     testsupport::ProcessEvents();
-    testsupport::Click(frame.Label1);
+    testsupport::Click(frame.grabButton);
 
     const PicturePixels second = ReadPicture(main->pb.Picture());
     ASSERT_EQ(second.width, (3450 - frame.FrameExtraWidth) / 15);

@@ -19,7 +19,7 @@ class SizingBorderTest : public GrabFrameTest, public ::testing::WithParamInterf
 
 TEST_P(SizingBorderTest, DraggingTheRingResizesFromThatSide) {
     const BorderCase& c = GetParam();
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     frame.Move(4500, 3000);
     testsupport::ProcessEvents();
     const float left = frame.Left(), top = frame.Top(), width = frame.Width(), height = frame.Height();
@@ -36,9 +36,9 @@ TEST_P(SizingBorderTest, DraggingTheRingResizesFromThatSide) {
     EXPECT_FLOAT_EQ(frame.Top(), top + c.topChange);
     EXPECT_FLOAT_EQ(frame.Width(), width + c.widthChange);
     EXPECT_FLOAT_EQ(frame.Height(), height + c.heightChange);
-    EXPECT_FLOAT_EQ(frame.s1.Width(), frame.Width() - frame.FrameExtraWidth);
-    EXPECT_FLOAT_EQ(frame.s1.Height(), frame.Height() - frame.FrameExtraHeight);
-    EXPECT_FLOAT_EQ(frame.xButton.Left(), frame.Width() - frame.CloseButtonInset);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Width(), frame.Width() - frame.FrameExtraWidth);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Height(), frame.Height() - frame.FrameExtraHeight);
+    EXPECT_FLOAT_EQ(frame.closeButton.Left(), frame.Width() - frame.CloseButtonInset);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BorderCase>& info) { return info.param.name; });
 
 TEST_F(GrabFrameTest, DraggingTheRingFarInwardsSnapsBackToTheMinimum) {
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     const float x = frame.ScaleWidth() - 22, y = 1500;
     testsupport::PressOnForm(frame, x, y);
     testsupport::MoveOnForm(frame, x - 2400, y - 2400);
@@ -60,13 +60,13 @@ TEST_F(GrabFrameTest, DraggingTheRingFarInwardsSnapsBackToTheMinimum) {
     // The narrowest frame keeps "X" right of "Grab" (which ends at 690 twips).
     const float narrowest = 690 + static_cast<float>(frame.CloseButtonInset);
     EXPECT_FLOAT_EQ(frame.Width(), narrowest);
-    EXPECT_FLOAT_EQ(frame.s1.Width(), narrowest - frame.FrameExtraWidth);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Width(), narrowest - frame.FrameExtraWidth);
 }
 
 TEST_F(GrabFrameTest, APressInsideTheRingIsNoResize) {
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     const float width = frame.Width(), height = frame.Height();
-    testsupport::PressOnForm(frame, 60, 1500);  // the see-through margin left of s1
+    testsupport::PressOnForm(frame, 60, 1500);  // the see-through margin left of markedRectangle
     testsupport::MoveOnForm(frame, 660, 1800);
     testsupport::ReleaseOnForm(frame, 660, 1800);
     EXPECT_FLOAT_EQ(frame.Width(), width);

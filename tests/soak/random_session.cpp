@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "grabframe/form2.h"
+#include "grabframe/grab_frame.h"
 #include "random_session_messages.h"
 #include "runtime/form.h"
 #include "support/gui_test.h"
@@ -25,17 +25,17 @@ constexpr float kAboveBottomStrip = 280;
 constexpr int32_t kLargestSide = 16384;
 
 // Where "X" lies on the frame, for a finding about it.
-std::string CloseButtonPlace(const tarnvel::Form2& frame) {
+std::string CloseButtonPlace(const tarnvel::GrabFrame& frame) {
     std::ostringstream out;
-    out << "\"X\" at " << frame.xButton.Left() << ", width " << frame.xButton.Width() << " on a client area "
+    out << "\"X\" at " << frame.closeButton.Left() << ", width " << frame.closeButton.Width() << " on a client area "
         << frame.ScaleWidth() << " x " << frame.ScaleHeight() << " twips (inset measured at load "
         << frame.CloseButtonInset << ")";
     return out.str();
 }
 
-tarnvel::Form2* LoadedGrabFrame() {
+tarnvel::GrabFrame* LoadedGrabFrame() {
     for (runtime::Form* form : runtime::LoadedForms()) {
-        if (auto* frame = dynamic_cast<tarnvel::Form2*>(form)) return frame;
+        if (auto* frame = dynamic_cast<tarnvel::GrabFrame*>(form)) return frame;
     }
     return nullptr;
 }
@@ -169,7 +169,7 @@ void RandomSession::OpenGrabFrame() {
 }
 
 void RandomSession::MoveGrabFrame() {
-    tarnvel::Form2* frame = LoadedGrabFrame();
+    tarnvel::GrabFrame* frame = LoadedGrabFrame();
     if (!frame) return OpenGrabFrame();
     Count("move grab frame");
     // by its strip, as far as the screen and a little past its edges
@@ -177,13 +177,13 @@ void RandomSession::MoveGrabFrame() {
     const float left = frame->Left(), top = frame->Top();
     const float dx = static_cast<float>(Uniform(-2000, 14000)) - left;
     const float dy = static_cast<float>(Uniform(-1500, 10000)) - top;
-    testsupport::Press(frame->Label2, x, y);
-    testsupport::Move(frame->Label2, x + dx, y + dy);
-    testsupport::Release(frame->Label2, x + dx, y + dy);
+    testsupport::Press(frame->dragStrip, x, y);
+    testsupport::Move(frame->dragStrip, x + dx, y + dy);
+    testsupport::Release(frame->dragStrip, x + dx, y + dy);
 }
 
 void RandomSession::ResizeGrabFrame() {
-    tarnvel::Form2* frame = LoadedGrabFrame();
+    tarnvel::GrabFrame* frame = LoadedGrabFrame();
     if (!frame) return OpenGrabFrame();
     Count("resize grab frame");
     frame->Move(frame->Left(), frame->Top(), static_cast<float>(Uniform(200, 9000)),
@@ -192,19 +192,19 @@ void RandomSession::ResizeGrabFrame() {
 }
 
 void RandomSession::GrabThroughFrame() {
-    tarnvel::Form2* frame = LoadedGrabFrame();
+    tarnvel::GrabFrame* frame = LoadedGrabFrame();
     if (!frame) return OpenGrabFrame();
     Count("area grab");
     testsupport::MessageBoxAnswerer answerer;
-    testsupport::Click(frame->Label1);
+    testsupport::Click(frame->grabButton);
     NoteMessages(Texts(answerer), "area grab");
 }
 
 void RandomSession::CloseGrabFrame() {
-    tarnvel::Form2* frame = LoadedGrabFrame();
+    tarnvel::GrabFrame* frame = LoadedGrabFrame();
     if (!frame) return;
     Count("close grab frame");
-    testsupport::Click(frame->xButton);
+    testsupport::Click(frame->closeButton);
     if (LoadedGrabFrame()) Problem("\"X\" left the grab frame loaded: " + CloseButtonPlace(*frame));
 }
 

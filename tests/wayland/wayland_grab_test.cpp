@@ -149,10 +149,10 @@ TEST_F(WaylandGrab, AreaGrabOverTheWallpaperShowsGrimsPixelsThere) {
     Pause(300);
     const Geometry placed = *session.WindowGeometry(frame);
 
-    // "Grab"; the marked rectangle is s1, inside the frame's strip and border.
+    // "Grab"; the marked rectangle is markedRectangle, inside the frame's strip and border.
     session.Click(placed.x + 25, placed.y + 9);
     session.MoveMouse(main.x + main.width - 5, main.y + main.height - 5);
-    // s1 lies 8 and 24 pixels inside the client area (120 and 360 twips).
+    // markedRectangle lies 8 and 24 pixels inside the client area (120 and 360 twips).
     const int32_t left = placed.x + 8, top = placed.y + 24;
     // The frame comes back after the grab, and sway puts it back where it
     // likes, over the view: moved away again to see the view.

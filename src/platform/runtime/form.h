@@ -1,15 +1,15 @@
 #pragma once
 // A form: a top-level window holding controls and a menu bar.
 //
-//   class Form2 : public runtime::Form {
+//   class GrabFrame : public runtime::Form {
 //   public:
-//       Form2() : Form("Form2") {
+//       GrabFrame() : Form("GrabFrame") {
 //           SetClientSize(2655, 2490);
-//           xButton.SetCaption("X");
-//           xButton.OnClick = [this] { Unload(); };
+//           closeButton.SetCaption("X");
+//           closeButton.OnClick = [this] { Unload(); };
 //           OnLoad = [this] { ... };
 //       }
-//       runtime::CommandButton& xButton = Add<runtime::CommandButton>("xButton");
+//       runtime::CommandButton& closeButton = Add<runtime::CommandButton>("closeButton");
 //   };
 //
 // Life: the constructor makes the (hidden) window and the controls. Load()

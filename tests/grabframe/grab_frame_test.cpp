@@ -13,11 +13,11 @@ constexpr gdi::COLORREF kRed = 0x000000FF;
 
 TEST_F(GrabFrameTest, LoadMakesARedSeeThroughTopmostFrameAndMarksItOpen) {
     EXPECT_FALSE(main->GrabFrameOpen);
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     EXPECT_TRUE(main->GrabFrameOpen);
     EXPECT_TRUE(frame.Visible());
     EXPECT_EQ(frame.BackColor(), kRed);
-    EXPECT_EQ(frame.s1.BackColor(), kRed);
+    EXPECT_EQ(frame.markedRectangle.BackColor(), kRed);
     // The measures hold whatever border the platform draws, taken at the design size.
     EXPECT_EQ(frame.FrameExtraWidth, frame.Width() - 2400);
     EXPECT_EQ(frame.FrameExtraHeight, frame.Height() - 2010);
@@ -37,7 +37,7 @@ TEST_F(GrabFrameTest, LoadMakesARedSeeThroughTopmostFrameAndMarksItOpen) {
 }
 
 TEST_F(GrabFrameTest, ShowingAnOpenFrameOnlyBringsItForward) {
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     frame.Move(1500, 900, 3990, 3000);
     testsupport::ProcessEvents();
     host->ShowGrabFrame();
@@ -46,7 +46,7 @@ TEST_F(GrabFrameTest, ShowingAnOpenFrameOnlyBringsItForward) {
     EXPECT_FLOAT_EQ(frame.Left(), 1500);
     EXPECT_FLOAT_EQ(frame.Top(), 900);
     EXPECT_FLOAT_EQ(frame.Width(), 3990);
-    EXPECT_FLOAT_EQ(frame.s1.Width(), 3990 - frame.FrameExtraWidth);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Width(), 3990 - frame.FrameExtraWidth);
 }
 
 // A width of 0 expected: the narrowest frame whose "X" still lies right of "Grab".
@@ -60,7 +60,7 @@ class FrameSizeTest : public GrabFrameTest, public ::testing::WithParamInterface
 
 TEST_P(FrameSizeTest, SnapsBackToTheMinimumAndTheControlsFollow) {
     const SizeCase& c = GetParam();
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     frame.SetWidth(c.width);
     frame.SetHeight(c.height);
     testsupport::ProcessEvents();
@@ -69,14 +69,14 @@ TEST_P(FrameSizeTest, SnapsBackToTheMinimumAndTheControlsFollow) {
         c.expectedWidth > 0 ? c.expectedWidth : 690 + static_cast<float>(frame.CloseButtonInset);
     EXPECT_FLOAT_EQ(frame.Width(), expectedWidth);
     EXPECT_FLOAT_EQ(frame.Height(), c.expectedHeight);
-    EXPECT_FLOAT_EQ(frame.s1.Width(), expectedWidth - frame.FrameExtraWidth);
-    EXPECT_FLOAT_EQ(frame.s1.Height(), c.expectedHeight - frame.FrameExtraHeight);
-    EXPECT_FLOAT_EQ(frame.s1.Left(), 120);
-    EXPECT_FLOAT_EQ(frame.s1.Top(), 360);
-    EXPECT_FLOAT_EQ(frame.xButton.Left(), expectedWidth - frame.CloseButtonInset);
-    EXPECT_GE(frame.xButton.Left(), frame.Label1.Left() + frame.Label1.Width());
-    EXPECT_FLOAT_EQ(frame.s2.Width(), expectedWidth);
-    EXPECT_FLOAT_EQ(frame.Label2.Width(), expectedWidth);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Width(), expectedWidth - frame.FrameExtraWidth);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Height(), c.expectedHeight - frame.FrameExtraHeight);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Left(), 120);
+    EXPECT_FLOAT_EQ(frame.markedRectangle.Top(), 360);
+    EXPECT_FLOAT_EQ(frame.closeButton.Left(), expectedWidth - frame.CloseButtonInset);
+    EXPECT_GE(frame.closeButton.Left(), frame.grabButton.Left() + frame.grabButton.Width());
+    EXPECT_FLOAT_EQ(frame.stripBackground.Width(), expectedWidth);
+    EXPECT_FLOAT_EQ(frame.dragStrip.Width(), expectedWidth);
 }
 
 // 450 twips (30 pixels) cannot hold both "Grab" and "X": the narrowest frame is the one where they just meet.
@@ -91,66 +91,66 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
 
 // At the smallest size the Resize rule leaves, a click on "Grab" grabs and a click on "X" closes.
 TEST_F(GrabFrameTest, AtTheSmallestSizeGrabAndCloseBothAnswerTheirClicks) {
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     frame.SetWidth(15);
     frame.SetHeight(15);
     testsupport::ProcessEvents();
     ASSERT_FALSE(main->pic1.Visible());
 
     // Where the word is drawn (its caption starts at the label's left) and the button's middle.
-    const testsupport::PointTwips grab = testsupport::ControlOriginOnForm(frame.Label1);
+    const testsupport::PointTwips grab = testsupport::ControlOriginOnForm(frame.grabButton);
     testsupport::ClickOnForm(frame, grab.x + 90, grab.y + 120);
     testsupport::ProcessEvents();
     EXPECT_TRUE(main->pic1.Visible()) << "the click on Grab did not grab";
     ASSERT_TRUE(main->GrabFrameOpen) << "the click on Grab closed the frame";
 
-    const testsupport::PointTwips close = testsupport::ControlOriginOnForm(frame.xButton);
+    const testsupport::PointTwips close = testsupport::ControlOriginOnForm(frame.closeButton);
     testsupport::ClickOnForm(frame, close.x + 80, close.y + 97);
     EXPECT_FALSE(main->GrabFrameOpen) << "the click on X did not close the frame";
 }
 
 TEST_F(GrabFrameTest, TheStripMovesTheFrameWithThePointer) {
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     frame.Move(3000, 2250);
     testsupport::ProcessEvents();
-    testsupport::Press(frame.Label2, 1500, 120);
+    testsupport::Press(frame.dragStrip, 1500, 120);
     EXPECT_TRUE(frame.FrameDragActive);
     EXPECT_EQ(frame.FrameDragStartX, 1500);
     EXPECT_EQ(frame.FrameDragStartY, 120);
     // The pointer goes 300 twips right and 150 up in the strip's own coordinates.
-    testsupport::Move(frame.Label2, 1800, -30);
+    testsupport::Move(frame.dragStrip, 1800, -30);
     EXPECT_FLOAT_EQ(frame.Left(), 3300);
     EXPECT_FLOAT_EQ(frame.Top(), 2100);
     // The strip followed the pointer: it is over the pressed point again.
-    testsupport::Release(frame.Label2, 1500, 120);
+    testsupport::Release(frame.dragStrip, 1500, 120);
     EXPECT_FALSE(frame.FrameDragActive);
     // Once released, moving over the strip leaves the frame where it is.
-    testsupport::Move(frame.Label2, 600, 60);
+    testsupport::Move(frame.dragStrip, 600, 60);
     EXPECT_FLOAT_EQ(frame.Left(), 3300);
     EXPECT_FLOAT_EQ(frame.Top(), 2100);
 }
 
 TEST_F(GrabFrameTest, TheCloseButtonUnloadsAndTheNextShowStartsFromTheDesign) {
-    tarnvel::Form2& first = OpenFrame();
+    tarnvel::GrabFrame& first = OpenFrame();
     const float designLeft = first.Left(), designTop = first.Top();
     const float designWidth = first.Width(), designHeight = first.Height();
     first.Move(300, 450, 6000, 5000);
     testsupport::ProcessEvents();
 
-    testsupport::Click(first.xButton);
+    testsupport::Click(first.closeButton);
     EXPECT_FALSE(main->GrabFrameOpen);
     testsupport::ProcessEvents();
     EXPECT_EQ(host->Frame(), nullptr);
     EXPECT_TRUE(main->IsLoaded());
 
-    tarnvel::Form2& second = OpenFrame();
+    tarnvel::GrabFrame& second = OpenFrame();
     EXPECT_TRUE(main->GrabFrameOpen);
     EXPECT_FLOAT_EQ(second.Left(), designLeft);
     EXPECT_FLOAT_EQ(second.Top(), designTop);
     EXPECT_FLOAT_EQ(second.Width(), designWidth);
     EXPECT_FLOAT_EQ(second.Height(), designHeight);
-    EXPECT_FLOAT_EQ(second.s1.Width(), 2400);
-    EXPECT_FLOAT_EQ(second.s1.Height(), 2010);
+    EXPECT_FLOAT_EQ(second.markedRectangle.Width(), 2400);
+    EXPECT_FLOAT_EQ(second.markedRectangle.Height(), 2010);
 }
 
 TEST_F(GrabFrameTest, ClosingTheMainWindowUnloadsTheOpenFrame) {
@@ -164,10 +164,10 @@ TEST_F(GrabFrameTest, ClosingTheMainWindowUnloadsTheOpenFrame) {
 
 TEST_F(GrabFrameTest, WithoutSeeThroughWindowsTheFrameStaysOpaqueAndStillWorks) {
     desktop->SetCanShapeWindows(false);
-    tarnvel::Form2& frame = OpenFrame();
+    tarnvel::GrabFrame& frame = OpenFrame();
     EXPECT_TRUE(main->GrabFrameOpen);
     EXPECT_TRUE(frame.Visible());
-    testsupport::Click(frame.Label1);
+    testsupport::Click(frame.grabButton);
     EXPECT_EQ(testsupport::PictureSize(main->pic1.Picture()).width, 160);
 }
 

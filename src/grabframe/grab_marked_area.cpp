@@ -1,9 +1,9 @@
-// Label1 Click: copies what lies under s1 into the main window's view.
+// grabButton Click: copies what lies under markedRectangle into the main window's view.
 
 #include "capture/grab_window_region.h"
 #include "capture/stamp_watermark.h"
 #include "display/display.h"
-#include "grabframe/form2.h"
+#include "grabframe/grab_frame.h"
 #include "grabframe/grab_rectangle.h"
 #include "numbers/numbers.h"
 #include "runtime/picture_box.h"
@@ -25,7 +25,7 @@ float BorderHeight(const runtime::PictureBox& box) {
 
 // Where the client area is on the screen now, as the display has it; a
 // display that cannot say gets the outer corner, not a guessed border.
-ClientOrigin ClientAreaOrigin(const Form2& frame) {
+ClientOrigin ClientAreaOrigin(const GrabFrame& frame) {
     display::RECT client;
     if (display::GetClientScreenRect(frame.hWnd(), &client)) return {client.left, client.top};
     return {runtime::WholePixels(frame.Left(), runtime::Screen().TwipsPerPixelX()),
@@ -34,9 +34,9 @@ ClientOrigin ClientAreaOrigin(const Form2& frame) {
 
 }  // namespace
 
-void Form2::Label1_Click() {
+void GrabFrame::GrabMarkedArea() {
     const display::HWND desktop = display::GetDesktopWindow();
-    const GrabPixels area = GrabRectangle(ClientAreaOrigin(*this), s1.Left(), s1.Top(), s1.Width(), s1.Height(),
+    const GrabPixels area = GrabRectangle(ClientAreaOrigin(*this), markedRectangle.Left(), markedRectangle.Top(), markedRectangle.Width(), markedRectangle.Height(),
                                           runtime::Screen().TwipsPerPixelX(), runtime::Screen().TwipsPerPixelY());
     // The desktop copy leaves this see-through window out of the picture.
     ole::PictureRef picture = GrabWindowRegion(desktop, 0, area.left, area.top, area.width, area.height);
@@ -47,16 +47,16 @@ void Form2::Label1_Click() {
     target_.mainWindow.SetWindowState(runtime::WindowNormal);
     view.pic1.SetTop(600);
     view.pic1.SetLeft(240);
-    // s1's size, but measured inside pic1's border and in whole grabbed
+    // markedRectangle's size, but measured inside pic1's border and in whole grabbed
     // pixels: the outer size alone would crop the grab by the border, or add
-    // an empty column when s1 is a part pixel wider than the grab.
+    // an empty column when markedRectangle is a part pixel wider than the grab.
     const float twipsX = runtime::Screen().TwipsPerPixelX();
     const float twipsY = runtime::Screen().TwipsPerPixelY();
     view.pic1.SetWidth(static_cast<float>(area.width) * twipsX + BorderWidth(view.pic1));
     view.pic1.SetHeight(static_cast<float>(area.height) * twipsY + BorderHeight(view.pic1));
     view.pic1.SetVisible(true);
-    view.GrabWidth = platform::ToInt32(s1.Width());
-    view.GrabHeight = platform::ToInt32(s1.Height());
+    view.GrabWidth = platform::ToInt32(markedRectangle.Width());
+    view.GrabHeight = platform::ToInt32(markedRectangle.Height());
     StampWatermark(view);
 }
 

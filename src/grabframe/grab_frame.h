@@ -1,8 +1,8 @@
 #pragma once
 // The area grab frame: a topmost, see-through window laid over the screen to
 // pick the area to grab. Its red inside is the colour key, so the user sees
-// the screen through the grey cross-hatch of s1; the strip along its top moves
-// it, "Grab" copies what lies under s1 into the main window's view.
+// the screen through the grey cross-hatch of markedRectangle; the strip along its top moves
+// it, "Grab" copies what lies under markedRectangle into the main window's view.
 
 #include <cstdint>
 
@@ -22,25 +22,25 @@ struct GrabFrameTarget {
     bool& grabFrameOpen;
 };
 
-class Form2 : public runtime::Form {
+class GrabFrame : public runtime::Form {
 public:
-    explicit Form2(GrabFrameTarget target);
+    explicit GrabFrame(GrabFrameTarget target);
 
     // Makes the window see-through where it is pure red. A display without
     // see-through windows leaves it opaque.
-    void DarkMe();
+    void MakeSeeThrough();
 
     // ---- controls, bottom first (later ones lie on top) ----
-    runtime::Shape& s1 = Add<runtime::Shape>("s1");
-    runtime::Shape& s2 = Add<runtime::Shape>("s2");
-    runtime::Label& Label2 = Add<runtime::Label>("Label2");
-    runtime::Label& Label1 = Add<runtime::Label>("Label1");
-    runtime::CommandButton& xButton = Add<runtime::CommandButton>("xButton");
+    runtime::Shape& markedRectangle = Add<runtime::Shape>("markedRectangle");
+    runtime::Shape& stripBackground = Add<runtime::Shape>("stripBackground");
+    runtime::Label& dragStrip = Add<runtime::Label>("dragStrip");
+    runtime::Label& grabButton = Add<runtime::Label>("grabButton");
+    runtime::CommandButton& closeButton = Add<runtime::CommandButton>("closeButton");
 
     // ---- state ----
-    int32_t FrameExtraWidth = 0;   // Width - s1.Width, measured at load (twips)
-    int32_t FrameExtraHeight = 0;  // Height - s1.Height
-    int32_t CloseButtonInset = 0;  // Width - xButton.Left
+    int32_t FrameExtraWidth = 0;   // Width - markedRectangle.Width, measured at load (twips)
+    int32_t FrameExtraHeight = 0;  // Height - markedRectangle.Height
+    int32_t CloseButtonInset = 0;  // Width - closeButton.Left
     // What the window manager's border added to the client area when the three were measured (twips).
     int32_t MeasuredBorderWidth = 0;
     int32_t MeasuredBorderHeight = 0;
@@ -49,16 +49,16 @@ public:
     int32_t FrameDragStartY = 0;
 
 private:
-    void Form_Load();
-    void Form_Resize();
+    void HandleLoad();
+    void HandleResize();
     void FollowTheBorder();
-    void Form_Unload();
+    void HandleUnload();
     void PlaceFrameTopmost();
-    void Label1_Click();
-    void Label2_MouseDown(float x, float y);
-    void Label2_MouseMove(float x, float y);
-    void Label2_MouseUp();
-    void xButton_Click();
+    void GrabMarkedArea();
+    void BeginFrameDrag(float x, float y);
+    void ContinueFrameDrag(float x, float y);
+    void EndFrameDrag();
+    void CloseFrame();
 
     GrabFrameTarget target_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The grab frame as designed: its window kind, position, size and controls.
 
-#include "grabframe/form2.h"
+#include "grabframe/grab_frame.h"
 
 namespace tarnvel {
 
@@ -11,6 +11,6 @@ constexpr float kFrameClientHeight = 2490;
 constexpr float kFrameClientLeft = 6330;
 constexpr float kFrameClientTop = 7545;
 
-void LayOutForm2(Form2& form);
+void LayOutGrabFrame(GrabFrame& form);
 
 }  // namespace tarnvel

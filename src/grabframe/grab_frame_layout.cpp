@@ -1,4 +1,4 @@
-#include "grabframe/form2_layout.h"
+#include "grabframe/grab_frame_layout.h"
 
 #include <algorithm>
 
@@ -30,7 +30,7 @@ float OnScreen(float wanted, float size, float screenSize) {
 
 }  // namespace
 
-void LayOutForm2(Form2& form) {
+void LayOutGrabFrame(GrabFrame& form) {
     // A sizable tool window without caption, control box or buttons: no title bar at all.
     form.SetBorderStyle(runtime::FormBorderSizableTool);
     form.SetCaption("");
@@ -50,35 +50,35 @@ void LayOutForm2(Form2& form) {
     // Without a title bar the window manager may draw no border to drag.
     runtime::AddSizingBorder(form);
 
-    form.xButton.Move(2400, 30, 160, 195);
-    form.xButton.SetCaption("X");
-    UseCanClickPointer(form.xButton);
+    form.closeButton.Move(2400, 30, 160, 195);
+    form.closeButton.SetCaption("X");
+    UseCanClickPointer(form.closeButton);
 
-    form.Label1.Move(195, 30, 495, 255);
-    form.Label1.SetCaption("Grab");
+    form.grabButton.Move(195, 30, 495, 255);
+    form.grabButton.SetCaption("Grab");
     runtime::Font bold;
     bold.Bold = true;
-    form.Label1.SetFont(bold);
-    form.Label1.SetBackStyle(0);
-    UseCanClickPointer(form.Label1);
+    form.grabButton.SetFont(bold);
+    form.grabButton.SetBackStyle(0);
+    UseCanClickPointer(form.grabButton);
 
-    form.Label2.Move(0, 0, 2295, 255);
-    form.Label2.SetCaption("");
-    form.Label2.SetBackStyle(0);
+    form.dragStrip.Move(0, 0, 2295, 255);
+    form.dragStrip.SetCaption("");
+    form.dragStrip.SetBackStyle(0);
 
-    form.s2.Move(0, 0, 2655, 255);
-    form.s2.SetShape(runtime::ShapeRoundedRectangle);
-    form.s2.SetBackStyle(runtime::BackOpaque);
-    form.s2.SetBackColor(runtime::SystemColorTooltipBackground);
-    form.s2.SetBorderColor(kStripBorder);
+    form.stripBackground.Move(0, 0, 2655, 255);
+    form.stripBackground.SetShape(runtime::ShapeRoundedRectangle);
+    form.stripBackground.SetBackStyle(runtime::BackOpaque);
+    form.stripBackground.SetBackColor(runtime::SystemColorTooltipBackground);
+    form.stripBackground.SetBorderColor(kStripBorder);
 
-    form.s1.Move(120, 360, 2400, 2010);
-    form.s1.SetShape(runtime::ShapeRectangle);
-    form.s1.SetBorderColor(kBlack);
-    form.s1.SetBackStyle(runtime::BackOpaque);
-    form.s1.SetBackColor(kWhite);
-    form.s1.SetFillStyle(runtime::FillDiagonalCross);
-    form.s1.SetFillColor(kHatch);
+    form.markedRectangle.Move(120, 360, 2400, 2010);
+    form.markedRectangle.SetShape(runtime::ShapeRectangle);
+    form.markedRectangle.SetBorderColor(kBlack);
+    form.markedRectangle.SetBackStyle(runtime::BackOpaque);
+    form.markedRectangle.SetBackColor(kWhite);
+    form.markedRectangle.SetFillStyle(runtime::FillDiagonalCross);
+    form.markedRectangle.SetFillColor(kHatch);
 }
 
 }  // namespace tarnvel

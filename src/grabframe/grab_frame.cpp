@@ -1,9 +1,9 @@
-#include "grabframe/form2.h"
+#include "grabframe/grab_frame.h"
 
 #include <algorithm>
 
 #include "display/display.h"
-#include "grabframe/form2_layout.h"
+#include "grabframe/grab_frame_layout.h"
 #include "numbers/numbers.h"
 #include "runtime/screen.h"
 #include "runtime/units.h"
@@ -28,38 +28,38 @@ float BackOnScreen(float start, float size, float screenSize, float grown) {
 
 }  // namespace
 
-Form2::Form2(GrabFrameTarget target) : runtime::Form("Form2"), target_(target) {
-    LayOutForm2(*this);
-    OnLoad = [this] { Form_Load(); };
-    OnResize = [this] { Form_Resize(); };
-    OnUnload = [this] { Form_Unload(); };
-    Label1.OnClick = [this] { Label1_Click(); };
-    Label2.OnMouseDown = [this](int, int, float x, float y) { Label2_MouseDown(x, y); };
-    Label2.OnMouseMove = [this](int, int, float x, float y) { Label2_MouseMove(x, y); };
-    Label2.OnMouseUp = [this](int, int, float, float) { Label2_MouseUp(); };
-    xButton.OnClick = [this] { xButton_Click(); };
+GrabFrame::GrabFrame(GrabFrameTarget target) : runtime::Form("GrabFrame"), target_(target) {
+    LayOutGrabFrame(*this);
+    OnLoad = [this] { HandleLoad(); };
+    OnResize = [this] { HandleResize(); };
+    OnUnload = [this] { HandleUnload(); };
+    grabButton.OnClick = [this] { GrabMarkedArea(); };
+    dragStrip.OnMouseDown = [this](int, int, float x, float y) { BeginFrameDrag(x, y); };
+    dragStrip.OnMouseMove = [this](int, int, float x, float y) { ContinueFrameDrag(x, y); };
+    dragStrip.OnMouseUp = [this](int, int, float, float) { EndFrameDrag(); };
+    closeButton.OnClick = [this] { CloseFrame(); };
 }
 
-void Form2::Form_Load() {
+void GrabFrame::HandleLoad() {
     // Taken from the design layout before anything is resized: they hold the
     // border as the platform draws it.
-    FrameExtraWidth = platform::ToInt32(Width() - s1.Width());
-    FrameExtraHeight = platform::ToInt32(Height() - s1.Height());
-    CloseButtonInset = platform::ToInt32(Width() - xButton.Left());
+    FrameExtraWidth = platform::ToInt32(Width() - markedRectangle.Width());
+    FrameExtraHeight = platform::ToInt32(Height() - markedRectangle.Height());
+    CloseButtonInset = platform::ToInt32(Width() - closeButton.Left());
     MeasuredBorderWidth = platform::ToInt32(Width() - ScaleX(ScaleWidth(), ScaleMode(), runtime::ScaleTwips));
     MeasuredBorderHeight = platform::ToInt32(Height() - ScaleY(ScaleHeight(), ScaleMode(), runtime::ScaleTwips));
 
-    s1.SetBackColor(kColourKey);
+    markedRectangle.SetBackColor(kColourKey);
     SetBackColor(kColourKey);
     // The user goes on working in the main window while the frame floats over it.
     SetShowWithoutActivating(true);
 
     PlaceFrameTopmost();
     target_.grabFrameOpen = true;
-    DarkMe();
+    MakeSeeThrough();
 }
 
-void Form2::PlaceFrameTopmost() {
+void GrabFrame::PlaceFrameTopmost() {
     SetVisible(false);
     const float width = static_cast<float>(platform::ToInt32(Width()));
     const float height = static_cast<float>(platform::ToInt32(Height()));
@@ -78,7 +78,7 @@ void Form2::PlaceFrameTopmost() {
     SetVisible(true);
 }
 
-void Form2::DarkMe() {
+void GrabFrame::MakeSeeThrough() {
     try {
         const display::HWND window = hWnd();
         const int32_t style = display::GetWindowLongA(window, display::GWL_EXSTYLE);
@@ -91,8 +91,8 @@ void Form2::DarkMe() {
 
 // A window manager tells how wide its border is only once the frame is
 // shown, after the load measured it: the measures then take in the border it
-// really draws, so s1 and "X" keep their design distances to the edges.
-void Form2::FollowTheBorder() {
+// really draws, so markedRectangle and "X" keep their design distances to the edges.
+void GrabFrame::FollowTheBorder() {
     const int32_t borderWidth = platform::ToInt32(Width() - ScaleX(ScaleWidth(), ScaleMode(), runtime::ScaleTwips));
     const int32_t borderHeight =
         platform::ToInt32(Height() - ScaleY(ScaleHeight(), ScaleMode(), runtime::ScaleTwips));
@@ -111,36 +111,36 @@ void Form2::FollowTheBorder() {
     if (left != Left() || top != Top()) Move(left, top);
 }
 
-void Form2::Form_Resize() {
+void GrabFrame::HandleResize() {
     FollowTheBorder();
     // "X" keeps its distance to the right edge; narrower than this it would lie over "Grab".
     const float minimumWidth =
-        std::max(kMinimumWidth, Label1.Left() + Label1.Width() + static_cast<float>(CloseButtonInset));
+        std::max(kMinimumWidth, grabButton.Left() + grabButton.Width() + static_cast<float>(CloseButtonInset));
     if (Width() < minimumWidth) SetWidth(minimumWidth);
     if (Height() < kMinimumHeight) SetHeight(kMinimumHeight);
-    s1.SetWidth(Width() - static_cast<float>(FrameExtraWidth));
-    s1.SetHeight(Height() - static_cast<float>(FrameExtraHeight));
-    xButton.SetLeft(Width() - static_cast<float>(CloseButtonInset));
-    s2.SetWidth(Width());
-    Label2.SetWidth(Width());
+    markedRectangle.SetWidth(Width() - static_cast<float>(FrameExtraWidth));
+    markedRectangle.SetHeight(Height() - static_cast<float>(FrameExtraHeight));
+    closeButton.SetLeft(Width() - static_cast<float>(CloseButtonInset));
+    stripBackground.SetWidth(Width());
+    dragStrip.SetWidth(Width());
 }
 
-void Form2::Form_Unload() { target_.grabFrameOpen = false; }
+void GrabFrame::HandleUnload() { target_.grabFrameOpen = false; }
 
-void Form2::Label2_MouseDown(float x, float y) {
+void GrabFrame::BeginFrameDrag(float x, float y) {
     FrameDragStartX = platform::ToInt32(x);
     FrameDragStartY = platform::ToInt32(y);
     FrameDragActive = true;
 }
 
-void Form2::Label2_MouseMove(float x, float y) {
+void GrabFrame::ContinueFrameDrag(float x, float y) {
     if (!FrameDragActive) return;
     SetLeft(Left() + x - static_cast<float>(FrameDragStartX));
     SetTop(Top() + y - static_cast<float>(FrameDragStartY));
 }
 
-void Form2::Label2_MouseUp() { FrameDragActive = false; }
+void GrabFrame::EndFrameDrag() { FrameDragActive = false; }
 
-void Form2::xButton_Click() { Unload(); }
+void GrabFrame::CloseFrame() { Unload(); }
 
 }  // namespace tarnvel
