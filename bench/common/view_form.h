@@ -12,33 +12,33 @@ namespace tarnvel::bench {
 
 class ViewForm : public runtime::Form {
 public:
-    // bordered: pic1 and pSize with their single-line borders.
+    // bordered: pictureView and sizeMaster with their single-line borders.
     explicit ViewForm(bool bordered) : Form("ViewForm") {
-        for (runtime::PictureBox* box : {&pic1, &pSize, &picImageEffect, &pb}) {
+        for (runtime::PictureBox* box : {&pictureView, &sizeMaster, &turnScratch, &originalGrab}) {
             box->SetBackColor(0x00FFFFFF);
             box->SetAutoRedraw(true);
         }
-        if (bordered) pic1.SetBorderStyle(1);
-        pic1.SetAutoSize(true);
-        if (bordered) pSize.SetBorderStyle(1);
-        pSize.SetAutoSize(true);
-        pSize.SetVisible(false);
-        picImageEffect.SetScaleMode(runtime::ScalePixels);
-        picImageEffect.SetVisible(false);
-        pb.SetAutoSize(true);
-        pb.SetVisible(false);
+        if (bordered) pictureView.SetBorderStyle(1);
+        pictureView.SetAutoSize(true);
+        if (bordered) sizeMaster.SetBorderStyle(1);
+        sizeMaster.SetAutoSize(true);
+        sizeMaster.SetVisible(false);
+        turnScratch.SetScaleMode(runtime::ScalePixels);
+        turnScratch.SetVisible(false);
+        originalGrab.SetAutoSize(true);
+        originalGrab.SetVisible(false);
     }
-    // pic1 shows the grab; pb and pSize share its image.
+    // pictureView shows the grab; originalGrab and sizeMaster share its image.
     void LoadGrab(ole::PictureRef picture) {
-        pic1.SetPicture(std::move(picture));
-        pb.SetPicture(pic1.Image());
-        pSize.SetPicture(pic1.Image());
+        pictureView.SetPicture(std::move(picture));
+        originalGrab.SetPicture(pictureView.Image());
+        sizeMaster.SetPicture(pictureView.Image());
     }
-    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
-    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
-    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
-    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
-    tarnvel::ImageView view{pic1, pSize, pb, picImageEffect};
+    runtime::PictureBox& pictureView = Add<runtime::PictureBox>("pictureView");
+    runtime::PictureBox& sizeMaster = Add<runtime::PictureBox>("sizeMaster");
+    runtime::PictureBox& turnScratch = Add<runtime::PictureBox>("turnScratch");
+    runtime::PictureBox& originalGrab = Add<runtime::PictureBox>("originalGrab");
+    tarnvel::ImageView view{pictureView, sizeMaster, originalGrab, turnScratch};
 };
 
 }  // namespace tarnvel::bench

@@ -122,13 +122,13 @@ std::unique_ptr<ViewForm> FormWithGrab() {
 template <void (*Command)(tarnvel::ImageView&)>
 void ViewCommand(benchmark::State& state) {
     std::unique_ptr<ViewForm> form = FormWithGrab();
-    if (!form->pic1.Picture()) {
+    if (!form->pictureView.Picture()) {
         state.SkipWithError("no picture of the frame's size");
         return;
     }
     for (auto _ : state) {
         Command(form->view);
-        benchmark::DoNotOptimize(form->pic1.Picture().Handle());
+        benchmark::DoNotOptimize(form->pictureView.Picture().Handle());
     }
     const FrameSize size = BenchSize();
     state.SetBytesProcessed(int64_t(state.iterations()) * size.width * size.height * 4);

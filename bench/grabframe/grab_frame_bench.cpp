@@ -40,7 +40,7 @@ void PumpEvents() {
 void ClickToStampedView(benchmark::State& state) {
     for (auto _ : state) {
         session->frame->grabButton.OnClick();
-        benchmark::DoNotOptimize(session->main->pb.Picture().Handle());
+        benchmark::DoNotOptimize(session->main->originalGrab.Picture().Handle());
     }
     const int32_t width = platform::ToInt32(session->frame->markedRectangle.Width() / runtime::Screen().TwipsPerPixelX());
     const int32_t height = platform::ToInt32(session->frame->markedRectangle.Height() / runtime::Screen().TwipsPerPixelY());

@@ -6,7 +6,7 @@
 //   QtSmoothZoomFifty         QImage::scaled(SmoothTransformation), same output
 //   StretchReleaseCommand     the end of a corner stretch to 1.25 x 1.1
 //   QtSmoothStretch           QImage::scaled to the same output
-//   StretchDragStep           one move of a drag: pic1 one pixel wider or narrower
+//   StretchDragStep           one move of a drag: pictureView one pixel wider or narrower
 //
 // Each also reports, from one separate run, the memory at the peak above
 // what it started with, in frames of the grab (peak_frames), and the part of
@@ -66,7 +66,7 @@ QImage FrameImage() {
 std::unique_ptr<ViewForm> FormWithGrab() {
     auto form = std::make_unique<ViewForm>(true);
     form->Show();
-    form->pic1.Move(240, 600);
+    form->pictureView.Move(240, 600);
     form->LoadGrab(FramePicture());
     const float twipsPerPixel = runtime::Screen().TwipsPerPixelX();
     form->view.GrabWidth = platform::ToInt32(BenchSize().width * twipsPerPixel);
@@ -106,23 +106,23 @@ double SurfaceBytes(const runtime::PictureBox& box) {
 
 void ZoomFiftyCommand(benchmark::State& state) {
     std::unique_ptr<ViewForm> form = FormWithGrab();
-    if (!form->pic1.Picture()) return state.SkipWithError("no picture of the frame's size");
+    if (!form->pictureView.Picture()) return state.SkipWithError("no picture of the frame's size");
     for (auto _ : state) {
         state.PauseTiming();
         tarnvel::ResetView(form->view);
         state.ResumeTiming();
         tarnvel::Zoom50(form->view);
-        benchmark::DoNotOptimize(form->pic1.Picture().Handle());
+        benchmark::DoNotOptimize(form->pictureView.Picture().Handle());
     }
-    state.counters["width"] = form->pic1.ClientWidthPixels();
-    state.counters["height"] = form->pic1.ClientHeightPixels();
+    state.counters["width"] = form->pictureView.ClientWidthPixels();
+    state.counters["height"] = form->pictureView.ClientHeightPixels();
     tarnvel::ResetView(form->view);
-    // pic1, its picture and pSize share the result's pixels.
-    Report(state, MeasurePeak([&] { tarnvel::Zoom50(form->view); }, [&] { return SurfaceBytes(form->pic1); }));
+    // pictureView, its picture and sizeMaster share the result's pixels.
+    Report(state, MeasurePeak([&] { tarnvel::Zoom50(form->view); }, [&] { return SurfaceBytes(form->pictureView); }));
     form->Unload();
 }
 
-// The zoom's output size: pSize's outer size times 1.5, less pic1's border.
+// The zoom's output size: sizeMaster's outer size times 1.5, less pictureView's border.
 QSize ZoomFiftySize() {
     const FrameSize size = BenchSize();
     const double twips = runtime::Screen().TwipsPerPixelX();
@@ -155,29 +155,29 @@ void QtSmoothZoomFifty(benchmark::State& state) { QtSmoothScale(state, ZoomFifty
 void DragTo(ViewForm& form) {
     const FrameSize size = BenchSize();
     const float twips = runtime::Screen().TwipsPerPixelX();
-    form.pic1.SetWidth(float(size.width * 5 / 4 + 2) * twips);
-    form.pic1.SetHeight(float(size.height * 11 / 10 + 2) * twips);
+    form.pictureView.SetWidth(float(size.width * 5 / 4 + 2) * twips);
+    form.pictureView.SetHeight(float(size.height * 11 / 10 + 2) * twips);
 }
 
 void StretchReleaseCommand(benchmark::State& state) {
     std::unique_ptr<ViewForm> form = FormWithGrab();
-    if (!form->pic1.Picture()) return state.SkipWithError("no picture of the frame's size");
+    if (!form->pictureView.Picture()) return state.SkipWithError("no picture of the frame's size");
     tarnvel::StretchHandles handles;
     for (auto _ : state) {
         state.PauseTiming();
         tarnvel::ResetView(form->view);
         DragTo(*form);
-        handles.Form_MouseDown();
+        handles.Press();
         state.ResumeTiming();
-        handles.Form_MouseUp(form->view);
-        benchmark::DoNotOptimize(form->pic1.Picture().Handle());
+        handles.Release(form->view);
+        benchmark::DoNotOptimize(form->pictureView.Picture().Handle());
     }
-    state.counters["width"] = form->pic1.ClientWidthPixels();
-    state.counters["height"] = form->pic1.ClientHeightPixels();
+    state.counters["width"] = form->pictureView.ClientWidthPixels();
+    state.counters["height"] = form->pictureView.ClientHeightPixels();
     tarnvel::ResetView(form->view);
     DragTo(*form);
-    handles.Form_MouseDown();
-    Report(state, MeasurePeak([&] { handles.Form_MouseUp(form->view); }, [&] { return 0.0; }));
+    handles.Press();
+    Report(state, MeasurePeak([&] { handles.Release(form->view); }, [&] { return 0.0; }));
     form->Unload();
 }
 
@@ -189,12 +189,12 @@ void QtSmoothStretch(benchmark::State& state) {
 // A drag step only sets a size, but each new size is a new surface.
 void StretchDragStep(benchmark::State& state) {
     std::unique_ptr<ViewForm> form = FormWithGrab();
-    if (!form->pic1.Picture()) return state.SkipWithError("no picture of the frame's size");
+    if (!form->pictureView.Picture()) return state.SkipWithError("no picture of the frame's size");
     const float twips = runtime::Screen().TwipsPerPixelX();
-    const float width = form->pic1.Width();
+    const float width = form->pictureView.Width();
     bool wider = true;
     for (auto _ : state) {
-        form->pic1.SetWidth(wider ? width + twips : width);
+        form->pictureView.SetWidth(wider ? width + twips : width);
         wider = !wider;
     }
     form->Unload();

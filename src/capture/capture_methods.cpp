@@ -39,14 +39,14 @@ ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked) {
     // No picture of the screen: the view stays as it was.
     if (!picture) return picture;
 
-    view.pic1.SetWidth(screenWidth);
-    view.pic1.SetHeight(screenHeight);
+    view.pictureView.SetWidth(screenWidth);
+    view.pictureView.SetHeight(screenHeight);
     view.GrabWidth = platform::ToInt32(screenWidth);
     view.GrabHeight = platform::ToInt32(screenHeight);
-    view.pic1.SetTop(600);
-    view.pic1.SetLeft(240);
-    view.pic1.SetVisible(true);
-    if (borderChecked) view.pic1.SetBorderStyle(1);
+    view.pictureView.SetTop(600);
+    view.pictureView.SetLeft(240);
+    view.pictureView.SetVisible(true);
+    if (borderChecked) view.pictureView.SetBorderStyle(1);
     return picture;
 }
 

@@ -9,7 +9,7 @@
 
 namespace tarnvel {
 
-// Also places pic1 at 240, 600 at the screen's size, shows it, gives it a
+// Also places pictureView at 240, 600 at the screen's size, shows it, gives it a
 // border when borderChecked (an unchecked border leaves it as it is) and
 // records GrabWidth and GrabHeight.
 ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked);

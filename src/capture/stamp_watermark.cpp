@@ -16,20 +16,20 @@ double StampHeightFraction(float r) {
 }
 
 void StampWatermark(ImageView& view) {
-    runtime::PictureBox& pic1 = view.pic1;
-    pic1.SetCurrentX(0);
+    runtime::PictureBox& pictureView = view.pictureView;
+    pictureView.SetCurrentX(0);
 
     runtime::Randomize();
     const float r = runtime::Rnd();
     const double fraction = StampHeightFraction(r);
-    pic1.SetCurrentY(static_cast<float>(pic1.Height() * fraction));
+    pictureView.SetCurrentY(static_cast<float>(pictureView.Height() * fraction));
 
-    pic1.SetForeColor(kStampColour);
-    pic1.Print(StampText());
+    pictureView.SetForeColor(kStampColour);
+    pictureView.Print(StampText());
 
-    pic1.SetPicture(pic1.Image());
-    view.pb.SetPicture(pic1.Image());
-    view.pSize.SetPicture(pic1.Image());
+    pictureView.SetPicture(pictureView.Image());
+    view.originalGrab.SetPicture(pictureView.Image());
+    view.sizeMaster.SetPicture(pictureView.Image());
 }
 
 }  // namespace tarnvel

@@ -8,7 +8,7 @@ namespace tarnvel {
 void GrabWholeScreen(ImageView& view, bool borderChecked) {
     ole::PictureRef picture = CaptureScreen(view, borderChecked);
     if (!picture) return;
-    view.pic1.SetPicture(picture);
+    view.pictureView.SetPicture(picture);
     StampWatermark(view);
 }
 

@@ -38,10 +38,10 @@ bool PlaceOnScreen(const AreaGeometry& area, int32_t screenWidth, int32_t screen
 bool GrabAreaIntoView(ImageView& view, int32_t left, int32_t top, int32_t width, int32_t height) {
     ole::PictureRef picture = GrabWindowRegion(display::GetDesktopWindow(), 0, left, top, width, height);
     if (!picture) return false;
-    view.pic1.SetPicture(picture);
-    view.pic1.SetTop(600);
-    view.pic1.SetLeft(240);
-    view.pic1.SetVisible(true);
+    view.pictureView.SetPicture(picture);
+    view.pictureView.SetTop(600);
+    view.pictureView.SetLeft(240);
+    view.pictureView.SetVisible(true);
     view.GrabWidth = platform::ToInt32(static_cast<float>(width) * runtime::Screen().TwipsPerPixelX());
     view.GrabHeight = platform::ToInt32(static_cast<float>(height) * runtime::Screen().TwipsPerPixelY());
     StampWatermark(view);
@@ -96,11 +96,11 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
             grabbed = GrabAreaIntoView(form.View(), left, top, commandLine.area.width, commandLine.area.height);
         }
         // A screen that could not be read leaves the view without a picture.
-        if (!grabbed || !form.pic1.Picture()) {
+        if (!grabbed || !form.pictureView.Picture()) {
             error = "the screen could not be read";
             return kStatusFailed;
         }
-        SavePictureFile(form.pic1, commandLine.output, FormatOfName(commandLine.output));
+        SavePictureFile(form.pictureView, commandLine.output, FormatOfName(commandLine.output));
         form.Unload();
     } catch (const platform::RuntimeError& failure) {
         // The plain cause where the system gave one: "The disk is full."

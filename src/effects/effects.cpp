@@ -29,8 +29,8 @@ gdi::PixelBuffer SurfacePixels(gdi::HDC dc, bool forWriting) {
 }  // namespace
 
 void ApplyEffect(ImageView& view, int32_t effectNumber) {
-    RunEffect(effectNumber, view.pic1, view.picImageEffect);
-    view.pic1.SetPicture(view.pic1.Image());
+    RunEffect(effectNumber, view.pictureView, view.turnScratch);
+    view.pictureView.SetPicture(view.pictureView.Image());
 }
 
 void RunEffect(int32_t effectNumber, runtime::PictureBox& view, runtime::PictureBox& scratch) {

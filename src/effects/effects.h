@@ -1,6 +1,6 @@
 #pragma once
 // The effects module: runs an effect on the view, with the hidden box
-// picImageEffect as scratch. The quarter turn is the one effect there is.
+// turnScratch as scratch. The quarter turn is the one effect there is.
 //
 // Calling order: RotateView, ApplyEffect, RunEffect, RotatePicture.
 
@@ -18,7 +18,7 @@ constexpr int32_t kRotationEffect = 3;
 // RotatePicture has used it.
 extern float EffectAngle;
 
-// Runs the effect on view.pic1, then makes whatever its surface holds its
+// Runs the effect on view.pictureView, then makes whatever its surface holds its
 // picture (also after a failure).
 void ApplyEffect(ImageView& view, int32_t effectNumber);
 

@@ -14,23 +14,23 @@ struct FlipAxes {
 };
 
 void PaintViewFlipped(ImageView& view, FlipAxes axes) {
-    runtime::PictureBox& pic1 = view.pic1;
-    const ole::PictureRef picture = pic1.Picture();
+    runtime::PictureBox& pictureView = view.pictureView;
+    const ole::PictureRef picture = pictureView.Picture();
     if (!picture.Handle()) return;
     // A view squeezed inside its border shows no pixel to flip; its Image
     // would be no picture, and the picture would be lost.
-    if (pic1.ClientWidthPixels() == 0 || pic1.ClientHeightPixels() == 0) return;
+    if (pictureView.ClientWidthPixels() == 0 || pictureView.ClientHeightPixels() == 0) return;
 
-    const float SW = pic1.ScaleWidth();
-    const float SH = pic1.ScaleHeight();
+    const float SW = pictureView.ScaleWidth();
+    const float SH = pictureView.ScaleHeight();
     const float x2 = axes.backwardsAcross ? SW : 0.0f;
     const float y2 = axes.backwardsDown ? SH : 0.0f;
     const float width2 = axes.backwardsAcross ? -SW : SW;
     const float height2 = axes.backwardsDown ? -SH : SH;
-    pic1.PaintPicture(picture, 0, 0, SW, SH, x2, y2, width2, height2, gdi::SRCCOPY);
+    pictureView.PaintPicture(picture, 0, 0, SW, SH, x2, y2, width2, height2, gdi::SRCCOPY);
 
-    pic1.SetPicture(pic1.Image());
-    view.pSize.SetPicture(pic1.Image());
+    pictureView.SetPicture(pictureView.Image());
+    view.sizeMaster.SetPicture(pictureView.Image());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // "Horizontal", "Vertical" and "180": the view's picture painted backwards
 // onto its own surface along one axis or both. The view keeps its size and
-// place; pSize is re-based on the result and pb is not touched. Nothing
+// place; sizeMaster is re-based on the result and originalGrab is not touched. Nothing
 // happens on an empty view.
 
 #include "view/image_view.h"

@@ -7,16 +7,16 @@
 namespace tarnvel {
 
 void RotateView(ImageView& view, int16_t angle) {
-    if (!view.pic1.Picture().Handle()) return;
+    if (!view.pictureView.Picture().Handle()) return;
     // A view squeezed inside its border shows no pixel to turn; turning it
     // would only lose its picture.
-    if (view.pic1.ClientWidthPixels() == 0 || view.pic1.ClientHeightPixels() == 0) return;
+    if (view.pictureView.ClientWidthPixels() == 0 || view.pictureView.ClientHeightPixels() == 0) return;
     EffectAngle = angle;
-    view.pic1.SetScaleMode(runtime::ScalePixels);
+    view.pictureView.SetScaleMode(runtime::ScalePixels);
     ApplyEffect(view, kRotationEffect);
-    view.pic1.SetScaleMode(runtime::ScaleTwips);
-    view.picImageEffect.SetPicture({});
-    view.pSize.SetPicture(view.pic1.Image());
+    view.pictureView.SetScaleMode(runtime::ScaleTwips);
+    view.turnScratch.SetPicture({});
+    view.sizeMaster.SetPicture(view.pictureView.Image());
 }
 
 void RotateClockwise(ImageView& view) { RotateView(view, kClockwiseAngle); }

@@ -11,8 +11,8 @@ namespace tarnvel {
 constexpr int16_t kClockwiseAngle = 270;
 constexpr int16_t kAnticlockwiseAngle = 90;
 
-// Turns the view's picture by angle degrees and re-bases pSize on the
-// result; pb is not touched. Nothing happens on an empty view.
+// Turns the view's picture by angle degrees and re-bases sizeMaster on the
+// result; originalGrab is not touched. Nothing happens on an empty view.
 void RotateView(ImageView& view, int16_t angle);
 
 // rotateIcon and "90": a quarter turn clockwise.

@@ -43,18 +43,18 @@ void GrabFrame::GrabMarkedArea() {
     if (!picture) return;  // the screen could not be read: the view stays as it was
 
     ImageView& view = target_.view;
-    view.pic1.SetPicture(picture);
+    view.pictureView.SetPicture(picture);
     target_.mainWindow.SetWindowState(runtime::WindowNormal);
-    view.pic1.SetTop(600);
-    view.pic1.SetLeft(240);
-    // markedRectangle's size, but measured inside pic1's border and in whole grabbed
+    view.pictureView.SetTop(600);
+    view.pictureView.SetLeft(240);
+    // markedRectangle's size, but measured inside pictureView's border and in whole grabbed
     // pixels: the outer size alone would crop the grab by the border, or add
     // an empty column when markedRectangle is a part pixel wider than the grab.
     const float twipsX = runtime::Screen().TwipsPerPixelX();
     const float twipsY = runtime::Screen().TwipsPerPixelY();
-    view.pic1.SetWidth(static_cast<float>(area.width) * twipsX + BorderWidth(view.pic1));
-    view.pic1.SetHeight(static_cast<float>(area.height) * twipsY + BorderHeight(view.pic1));
-    view.pic1.SetVisible(true);
+    view.pictureView.SetWidth(static_cast<float>(area.width) * twipsX + BorderWidth(view.pictureView));
+    view.pictureView.SetHeight(static_cast<float>(area.height) * twipsY + BorderHeight(view.pictureView));
+    view.pictureView.SetVisible(true);
     view.GrabWidth = platform::ToInt32(markedRectangle.Width());
     view.GrabHeight = platform::ToInt32(markedRectangle.Height());
     StampWatermark(view);

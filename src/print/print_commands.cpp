@@ -9,20 +9,20 @@
 
 namespace tarnvel {
 
-void PrintNormal(runtime::PictureBox& pic1) {
-    if (NothingToPrint(pic1)) return ShowNothingToPrint();
+void PrintNormal(runtime::PictureBox& pictureView) {
+    if (NothingToPrint(pictureView)) return ShowNothingToPrint();
     std::string cause;
     const bool failed =
-        FailureNotedIn([&pic1] { PrintPictureAtOrigin(runtime::Printer(), pic1.Image()); }, &cause);
+        FailureNotedIn([&pictureView] { PrintPictureAtOrigin(runtime::Printer(), pictureView.Image()); }, &cause);
     if (failed) ShowFailedPrint(cause);
 }
 
-void PrintToFit(runtime::PictureBox& pic1) {
-    if (NothingToPrint(pic1)) return ShowNothingToPrint();
+void PrintToFit(runtime::PictureBox& pictureView) {
+    if (NothingToPrint(pictureView)) return ShowNothingToPrint();
     std::string cause;
     const bool failed = FailureNotedIn(
-        [&pic1] {
-            PrintPictureToFitPage(runtime::Printer(), pic1.Image());
+        [&pictureView] {
+            PrintPictureToFitPage(runtime::Printer(), pictureView.Image());
             runtime::Printer().EndDoc();
         },
         &cause);

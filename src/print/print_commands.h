@@ -5,13 +5,13 @@
 
 namespace tarnvel {
 
-// "Print" (printItem): pic1's Image at its own size; any failure shows
+// "Print" (printItem): pictureView's Image at its own size; any failure shows
 // "Failed print".
-void PrintNormal(runtime::PictureBox& pic1);
+void PrintNormal(runtime::PictureBox& pictureView);
 
-// "Print (page size)" (printToFitItem): pic1's Image fitted to the page, then
+// "Print (page size)" (printToFitItem): pictureView's Image fitted to the page, then
 // EndDoc once more, which finds no job. A failure before the painting, or of
 // that last EndDoc, shows "Failed print" too.
-void PrintToFit(runtime::PictureBox& pic1);
+void PrintToFit(runtime::PictureBox& pictureView);
 
 }  // namespace tarnvel

@@ -30,8 +30,8 @@ void ShowFailedPrint(const std::string& cause) {
     runtime::MsgBox(text, runtime::MsgOkOnly | runtime::MsgExclamation, "Failed print");
 }
 
-bool NothingToPrint(const runtime::PictureBox& pic1) {
-    return !pic1.Picture() && pic1.ClientWidthPixels() <= 1 && pic1.ClientHeightPixels() <= 1;
+bool NothingToPrint(const runtime::PictureBox& pictureView) {
+    return !pictureView.Picture() && pictureView.ClientWidthPixels() <= 1 && pictureView.ClientHeightPixels() <= 1;
 }
 
 void ShowNothingToPrint() { runtime::MsgBox("There is no picture to print yet.", runtime::MsgExclamation); }

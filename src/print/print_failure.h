@@ -18,7 +18,7 @@ bool FailureNotedIn(const std::function<void()>& step, std::string* cause = null
 void ShowFailedPrint(const std::string& cause = {});
 
 // No grab yet, or cleared: there is nothing a page could show.
-bool NothingToPrint(const runtime::PictureBox& pic1);
+bool NothingToPrint(const runtime::PictureBox& pictureView);
 void ShowNothingToPrint();
 
 }  // namespace tarnvel

@@ -50,8 +50,8 @@ std::string CauseOf(const std::exception& error) {
 
 }  // namespace
 
-void SaveImageAs(runtime::PictureBox& pic1, display::HWND hWndOwner) {
-    if (ViewIsEmpty(pic1)) {
+void SaveImageAs(runtime::PictureBox& pictureView, display::HWND hWndOwner) {
+    if (ViewIsEmpty(pictureView)) {
         runtime::MsgBox("There is no picture to save yet. Grab the screen or an area first.",
                         runtime::MsgExclamation);
         return;
@@ -75,7 +75,7 @@ void SaveImageAs(runtime::PictureBox& pic1, display::HWND hWndOwner) {
         return;
     }
     try {
-        SavePictureFile(pic1, sFile, format);
+        SavePictureFile(pictureView, sFile, format);
     } catch (const std::exception& error) {
         ShowFailedToSave(sFile, CauseOf(error));
     }

@@ -7,7 +7,7 @@
 
 namespace tarnvel {
 
-// pic1 is the view; hWndOwner the main window, owner of the dialog.
-void SaveImageAs(runtime::PictureBox& pic1, display::HWND hWndOwner);
+// pictureView is the view; hWndOwner the main window, owner of the dialog.
+void SaveImageAs(runtime::PictureBox& pictureView, display::HWND hWndOwner);
 
 }  // namespace tarnvel

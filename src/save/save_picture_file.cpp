@@ -25,13 +25,13 @@ bool EndsWith(const std::string& sFile, const std::string& upperEnding) {
 }
 
 // The surface at its current size becomes the picture, then a 24-bit copy of it.
-void WriteThroughDibSection(runtime::PictureBox& pic1, const std::string& sFile, FileFormat format) {
+void WriteThroughDibSection(runtime::PictureBox& pictureView, const std::string& sFile, FileFormat format) {
     cDIBSection cDib;  // released on every way out
     // A client with no pixels gives no image; the view keeps its picture then.
-    ole::PictureRef shown = pic1.Image();
+    ole::PictureRef shown = pictureView.Image();
     if (!shown) throw platform::RuntimeError::InvalidPropertyValue();
-    pic1.SetPicture(std::move(shown));
-    cDib.CreateFromPicture(pic1.Picture());
+    pictureView.SetPicture(std::move(shown));
+    cDib.CreateFromPicture(pictureView.Picture());
     const bool saved = format == FileFormat::Png ? SavePng(cDib, sFile) : SaveJpeg(cDib, sFile, kJpegQuality);
     cDib.ClearUp();
     if (!saved) throw platform::RuntimeError::PathFileAccessError();
@@ -39,8 +39,8 @@ void WriteThroughDibSection(runtime::PictureBox& pic1, const std::string& sFile,
 
 }  // namespace
 
-bool ViewIsEmpty(const runtime::PictureBox& pic1) {
-    return !pic1.Picture() && pic1.ClientWidthPixels() <= 1 && pic1.ClientHeightPixels() <= 1;
+bool ViewIsEmpty(const runtime::PictureBox& pictureView) {
+    return !pictureView.Picture() && pictureView.ClientWidthPixels() <= 1 && pictureView.ClientHeightPixels() <= 1;
 }
 
 FileFormat FormatOfName(const std::string& sFile) {
@@ -50,11 +50,11 @@ FileFormat FormatOfName(const std::string& sFile) {
     return FileFormat::Unknown;
 }
 
-void SavePictureFile(runtime::PictureBox& pic1, const std::string& sFile, FileFormat format) {
+void SavePictureFile(runtime::PictureBox& pictureView, const std::string& sFile, FileFormat format) {
     switch (format) {
-        case FileFormat::Bmp: runtime::SavePicture(pic1.Image(), sFile); return;
+        case FileFormat::Bmp: runtime::SavePicture(pictureView.Image(), sFile); return;
         case FileFormat::Jpeg:
-        case FileFormat::Png: WriteThroughDibSection(pic1, sFile, format); return;
+        case FileFormat::Png: WriteThroughDibSection(pictureView, sFile, format); return;
         case FileFormat::Unknown: break;
     }
     throw platform::RuntimeError::InvalidProcedureCall();

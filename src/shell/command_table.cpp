@@ -41,7 +41,7 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         // ---- toolbar ----
         {window.exitIcon.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
         {window.exitLabel.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
-        {window.saveIcon.OnClick, [](MainWindow& form) { SaveImageAs(form.pic1, form.hWnd()); }},
+        {window.saveIcon.OnClick, [](MainWindow& form) { SaveImageAs(form.pictureView, form.hWnd()); }},
         {window.areaGrabButton.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
         {window.wholeScreenButton.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
         {window.clearIcon.OnClick, [](MainWindow& form) { ClearView(form.View()); }},
@@ -52,9 +52,9 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.aboutOkButton.OnClick, [](MainWindow& form) { form.CloseAbout(); }},
         {window.webAddressLink.OnClick, [](MainWindow& form) { form.OpenWebPage(); }},
         // ---- File ----
-        {window.saveAsItem.OnClick, [](MainWindow& form) { SaveImageAs(form.pic1, form.hWnd()); }},
-        {window.printItem.OnClick, [](MainWindow& form) { PrintNormal(form.pic1); }},
-        {window.printToFitItem.OnClick, [](MainWindow& form) { PrintToFit(form.pic1); }},
+        {window.saveAsItem.OnClick, [](MainWindow& form) { SaveImageAs(form.pictureView, form.hWnd()); }},
+        {window.printItem.OnClick, [](MainWindow& form) { PrintNormal(form.pictureView); }},
+        {window.printToFitItem.OnClick, [](MainWindow& form) { PrintToFit(form.pictureView); }},
         {window.exitItem.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
         // ---- Grab ----
         {window.definedSizeItem.OnClick, NoAction},

@@ -42,11 +42,11 @@ MainWindow::~MainWindow() = default;
 void MainWindow::HandleLoad() {
     AppFolder = runtime::App().Path();
 
-    pic1.SetWidth(1);
-    pic1.SetHeight(1);
-    pic1.SetLeft(-10);
-    pic1.SetPicture(ole::PictureRef());
-    pic1.SetVisible(false);
+    pictureView.SetWidth(1);
+    pictureView.SetHeight(1);
+    pictureView.SetLeft(-10);
+    pictureView.SetPicture(ole::PictureRef());
+    pictureView.SetVisible(false);
 
     aboutPanel.SetVisible(false);
 }
@@ -74,12 +74,12 @@ void MainWindow::KeepPlacementBetweenRuns() {
 }
 
 void MainWindow::CopyToClipboard() {
-    if (ViewIsEmpty(pic1)) {
+    if (ViewIsEmpty(pictureView)) {
         runtime::MsgBox("There is nothing to copy yet. Grab the screen or an area first.", runtime::MsgExclamation);
         return;
     }
     // The view as it shows it: its surface at its current size.
-    if (!runtime::Clipboard().SetData(pic1.Image()))
+    if (!runtime::Clipboard().SetData(pictureView.Image()))
         runtime::MsgBox("The picture could not be put on the clipboard.", runtime::MsgExclamation);
 }
 

@@ -53,10 +53,10 @@ public:
 
     // ---- controls ----
     runtime::PictureBox& bottomStrip = Add<runtime::PictureBox>("bottomStrip");
-    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
-    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
-    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
-    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
+    runtime::PictureBox& pictureView = Add<runtime::PictureBox>("pictureView");
+    runtime::PictureBox& sizeMaster = Add<runtime::PictureBox>("sizeMaster");
+    runtime::PictureBox& turnScratch = Add<runtime::PictureBox>("turnScratch");
+    runtime::PictureBox& originalGrab = Add<runtime::PictureBox>("originalGrab");
 
     runtime::Frame& toolbar = Add<runtime::Frame>("toolbar");
     runtime::Image& exitIcon = toolbar.Add<runtime::Image>("exitIcon");
@@ -142,7 +142,7 @@ private:
     void CopyToClipboard();
 
     bool keepsPlacement_ = false;
-    ImageView view_{pic1, pSize, pb, picImageEffect};
+    ImageView view_{pictureView, sizeMaster, originalGrab, turnScratch};
     ViewMouse viewMouse_{*this, view_, TipsPanel{tipsPanel, tipsText}};
     GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen}};
     GrabFrameHook grabFrame_{[this] { grabFrameHost_.ShowGrabFrame(); }, [this] { grabFrameHost_.UnloadGrabFrame(); }};

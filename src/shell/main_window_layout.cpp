@@ -181,10 +181,10 @@ void LayOutPictureBoxes(MainWindow& form) {
     form.bottomStrip.SetHeight(255);
 
     const std::array<PictureBoxDesign, 4> designs{{
-        {form.pic1, 600, 4680, 2745, 915, true},
-        {form.pSize, 3960, 4920, 705, 555, false},
-        {form.picImageEffect, 4800, 4920, 615, 615, false},
-        {form.pb, 8640, 6600, 705, 675, false},
+        {form.pictureView, 600, 4680, 2745, 915, true},
+        {form.sizeMaster, 3960, 4920, 705, 555, false},
+        {form.turnScratch, 4800, 4920, 615, 615, false},
+        {form.originalGrab, 8640, 6600, 705, 675, false},
     }};
     for (const PictureBoxDesign& design : designs) {
         runtime::PictureBox& box = design.box;
@@ -194,19 +194,19 @@ void LayOutPictureBoxes(MainWindow& form) {
         box.SetVisible(design.visible);
     }
 
-    form.pic1.SetBorderStyle(1);
-    form.pic1.SetAutoSize(true);
-    form.pic1.SetMousePointer(runtime::PointerSizeAll);
+    form.pictureView.SetBorderStyle(1);
+    form.pictureView.SetAutoSize(true);
+    form.pictureView.SetMousePointer(runtime::PointerSizeAll);
 
-    form.pSize.SetBorderStyle(1);
-    form.pSize.SetAutoSize(true);
-    form.pSize.SetMousePointer(runtime::PointerSizeAll);
+    form.sizeMaster.SetBorderStyle(1);
+    form.sizeMaster.SetAutoSize(true);
+    form.sizeMaster.SetMousePointer(runtime::PointerSizeAll);
 
-    form.picImageEffect.SetScaleMode(runtime::ScalePixels);
+    form.turnScratch.SetScaleMode(runtime::ScalePixels);
 
-    form.pb.SetAutoSize(true);
-    form.pb.SetFillStyle(0);
-    form.pb.SetMousePointer(runtime::PointerSizeAll);
+    form.originalGrab.SetAutoSize(true);
+    form.originalGrab.SetFillStyle(0);
+    form.originalGrab.SetMousePointer(runtime::PointerSizeAll);
 }
 
 void SetMenuDesignStates(MainWindow& form) {

@@ -5,10 +5,10 @@ namespace tarnvel {
 void ToggleBorder(ImageView& view, runtime::MenuItem& showBorderItem) {
     if (showBorderItem.Checked()) {
         showBorderItem.SetChecked(false);
-        view.pic1.SetBorderStyle(0);
+        view.pictureView.SetBorderStyle(0);
     } else {
         showBorderItem.SetChecked(true);
-        view.pic1.SetBorderStyle(1);
+        view.pictureView.SetBorderStyle(1);
     }
 }
 

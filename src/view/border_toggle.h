@@ -1,5 +1,5 @@
 #pragma once
-// The border toggle (showBorderItem): pic1 has a border exactly when the item is checked.
+// The border toggle (showBorderItem): pictureView has a border exactly when the item is checked.
 
 #include "runtime/menu.h"
 #include "view/image_view.h"

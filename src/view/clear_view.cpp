@@ -5,12 +5,12 @@
 namespace tarnvel {
 
 void ClearView(ImageView& view) {
-    runtime::PictureBox& pic1 = view.pic1;
-    pic1.SetPicture(ole::PictureRef());
-    pic1.SetWidth(1);
-    pic1.SetHeight(1);
-    pic1.SetLeft(-10);
-    pic1.SetVisible(false);
+    runtime::PictureBox& pictureView = view.pictureView;
+    pictureView.SetPicture(ole::PictureRef());
+    pictureView.SetWidth(1);
+    pictureView.SetHeight(1);
+    pictureView.SetLeft(-10);
+    pictureView.SetVisible(false);
 }
 
 }  // namespace tarnvel

@@ -6,7 +6,7 @@
 namespace tarnvel {
 
 // No picture, 1 x 1 twips, Left -10 (just off the window's left edge),
-// hidden. pb, pSize and the grab size stay as they are, so Reset still works.
+// hidden. originalGrab, sizeMaster and the grab size stay as they are, so Reset still works.
 void ClearView(ImageView& view);
 
 }  // namespace tarnvel

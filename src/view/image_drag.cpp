@@ -4,21 +4,21 @@
 
 namespace tarnvel {
 
-void ViewDrag::pic1_MouseDown(float x, float y) {
+void ViewDrag::Press(float x, float y) {
     ViewDragStartX = platform::ToInt32(x);
     ViewDragStartY = platform::ToInt32(y);
     ViewDragActive = true;
 }
 
-void ViewDrag::pic1_MouseMove(runtime::PictureBox& pic1, TipsPanel& tips, float x, float y) {
+void ViewDrag::Move(runtime::PictureBox& pictureView, TipsPanel& tips, float x, float y) {
     if (ViewDragActive) {
         // x and y move with the box, so the grabbed point stays under the pointer.
-        pic1.SetLeft(platform::ToSingle(double(pic1.Left()) + x - ViewDragStartX));
-        pic1.SetTop(platform::ToSingle(double(pic1.Top()) + y - ViewDragStartY));
+        pictureView.SetLeft(platform::ToSingle(double(pictureView.Left()) + x - ViewDragStartX));
+        pictureView.SetTop(platform::ToSingle(double(pictureView.Top()) + y - ViewDragStartY));
     }
     tips.Hide();
 }
 
-void ViewDrag::pic1_MouseUp() { ViewDragActive = false; }
+void ViewDrag::Release() { ViewDragActive = false; }
 
 }  // namespace tarnvel

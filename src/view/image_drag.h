@@ -1,5 +1,5 @@
 #pragma once
-// Dragging the image: any mouse button moves pic1, with no limits.
+// Dragging the image: any mouse button moves pictureView, with no limits.
 
 #include <cstdint>
 
@@ -10,12 +10,12 @@ namespace tarnvel {
 
 class ViewDrag {
 public:
-    // x and y: the pointer in pic1's own client coordinates, twips.
-    void pic1_MouseDown(float x, float y);
-    // Moves pic1 by how far the pointer is from where it went down; the
+    // x and y: the pointer in pictureView's own client coordinates, twips.
+    void Press(float x, float y);
+    // Moves pictureView by how far the pointer is from where it went down; the
     // tips panel goes away on every move over the image, dragging or not.
-    void pic1_MouseMove(runtime::PictureBox& pic1, TipsPanel& tips, float x, float y);
-    void pic1_MouseUp();
+    void Move(runtime::PictureBox& pictureView, TipsPanel& tips, float x, float y);
+    void Release();
 
     bool ViewDragActive = false;
     int32_t ViewDragStartX = 0;

@@ -2,8 +2,8 @@
 
 namespace tarnvel {
 
-ImageView::ImageView(runtime::PictureBox& pic1, runtime::PictureBox& pSize, runtime::PictureBox& pb,
-                     runtime::PictureBox& picImageEffect)
-    : pic1(pic1), pSize(pSize), pb(pb), picImageEffect(picImageEffect) {}
+ImageView::ImageView(runtime::PictureBox& pictureView, runtime::PictureBox& sizeMaster, runtime::PictureBox& originalGrab,
+                     runtime::PictureBox& turnScratch)
+    : pictureView(pictureView), sizeMaster(sizeMaster), originalGrab(originalGrab), turnScratch(turnScratch) {}
 
 }  // namespace tarnvel

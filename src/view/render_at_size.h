@@ -1,6 +1,6 @@
 #pragma once
-// RenderAtSize: draws pic1 anew at a given outer size from the sizing master
-// pSize, and re-bases pSize on the result.
+// RenderAtSize: draws pictureView anew at a given outer size from the sizing master
+// sizeMaster, and re-bases sizeMaster on the result.
 
 #include <cstdint>
 
@@ -8,7 +8,7 @@
 
 namespace tarnvel {
 
-// width, height: pic1's new outer size, twips. Nothing happens when pic1
+// width, height: pictureView's new outer size, twips. Nothing happens when pictureView
 // holds no picture. The whole master is scaled to fill the client area,
 // each axis on its own: area averaging where it shrinks, bilinear where it
 // grows, pixel for pixel where the size stays.

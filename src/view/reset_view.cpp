@@ -3,9 +3,9 @@
 namespace tarnvel {
 
 void ResetView(ImageView& view) {
-    if (!view.pb.Picture().Handle()) return;
-    view.pic1.SetPicture(view.pb.Image());
-    view.pSize.SetPicture(view.pb.Image());
+    if (!view.originalGrab.Picture().Handle()) return;
+    view.pictureView.SetPicture(view.originalGrab.Image());
+    view.sizeMaster.SetPicture(view.originalGrab.Image());
 }
 
 }  // namespace tarnvel

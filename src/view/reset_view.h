@@ -5,7 +5,7 @@
 
 namespace tarnvel {
 
-// pic1 and pSize take pb's picture; pic1 takes the grab's size through
+// pictureView and sizeMaster take originalGrab's picture; pictureView takes the grab's size through
 // AutoSize and keeps its place and visibility. Nothing before the first grab.
 void ResetView(ImageView& view);
 

@@ -17,17 +17,17 @@ int32_t BorderPixels(const runtime::PictureBox& box) {
 
 }  // namespace
 
-bool ViewCanHold(const runtime::PictureBox& pic1, double widthTwips, double heightTwips) {
-    const auto fits = [&pic1](double twips, double twipsPerPixel) {
+bool ViewCanHold(const runtime::PictureBox& pictureView, double widthTwips, double heightTwips) {
+    const auto fits = [&pictureView](double twips, double twipsPerPixel) {
         // Far past the limit the pixel count would not even fit 32 bits.
         if (!(twips / twipsPerPixel < 2.0 * kLargestImageSide)) return false;
-        return runtime::TwipsToPixels(twips, twipsPerPixel) - 2 * BorderPixels(pic1) <= kLargestImageSide;
+        return runtime::TwipsToPixels(twips, twipsPerPixel) - 2 * BorderPixels(pictureView) <= kLargestImageSide;
     };
     return fits(widthTwips, runtime::Screen().TwipsPerPixelX()) && fits(heightTwips, runtime::Screen().TwipsPerPixelY());
 }
 
-OuterSize AtLeastOnePixel(const runtime::PictureBox& pic1, int32_t width, int32_t height) {
-    const int32_t border = BorderPixels(pic1);
+OuterSize AtLeastOnePixel(const runtime::PictureBox& pictureView, int32_t width, int32_t height) {
+    const int32_t border = BorderPixels(pictureView);
     const double twipsPerPixelX = runtime::Screen().TwipsPerPixelX();
     const double twipsPerPixelY = runtime::Screen().TwipsPerPixelY();
     OuterSize size{width, height};
@@ -44,16 +44,16 @@ void ShowTooLargeMessage() { runtime::MsgBox(kTooLargeMessage, runtime::MsgExcla
 
 ViewSnapshot::ViewSnapshot(ImageView& view)
     : view_(view),
-      width_(view.pic1.Width()),
-      height_(view.pic1.Height()),
-      picture_(view.pic1.Picture()),
-      master_(view.pSize.Picture()) {}
+      width_(view.pictureView.Width()),
+      height_(view.pictureView.Height()),
+      picture_(view.pictureView.Picture()),
+      master_(view.sizeMaster.Picture()) {}
 
 void ViewSnapshot::Restore() {
     try {
-        view_.pic1.SetPicture(picture_);
-        if (!view_.pic1.AutoSize()) view_.pic1.Move(view_.pic1.Left(), view_.pic1.Top(), width_, height_);
-        view_.pSize.SetPicture(master_);
+        view_.pictureView.SetPicture(picture_);
+        if (!view_.pictureView.AutoSize()) view_.pictureView.Move(view_.pictureView.Left(), view_.pictureView.Top(), width_, height_);
+        view_.sizeMaster.SetPicture(master_);
     } catch (const platform::RuntimeError&) {
         // The boxes take back pictures they held a moment ago; there is nothing better to fall back on.
     }

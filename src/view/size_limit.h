@@ -20,24 +20,24 @@ constexpr int32_t kErrorInvalidPropertyValue = 380;
 
 inline const std::string kTooLargeMessage = "The image cannot be made that large.";
 
-// Whether pic1, given this outer size in twips, has a client area within kLargestImageSide.
-bool ViewCanHold(const runtime::PictureBox& pic1, double widthTwips, double heightTwips);
+// Whether pictureView, given this outer size in twips, has a client area within kLargestImageSide.
+bool ViewCanHold(const runtime::PictureBox& pictureView, double widthTwips, double heightTwips);
 
 // An outer size in whole twips whose client area is at least one pixel each way.
 struct OuterSize {
     int32_t width = 0;
     int32_t height = 0;
 };
-OuterSize AtLeastOnePixel(const runtime::PictureBox& pic1, int32_t width, int32_t height);
+OuterSize AtLeastOnePixel(const runtime::PictureBox& pictureView, int32_t width, int32_t height);
 
 // A short exclamation box captioned with the application's title.
 void ShowTooLargeMessage();
 
-// pic1's picture and size and pSize's picture as they are now.
+// pictureView's picture and size and sizeMaster's picture as they are now.
 class ViewSnapshot {
 public:
     explicit ViewSnapshot(ImageView& view);
-    // Gives the boxes their pictures back; pic1 takes its size again
+    // Gives the boxes their pictures back; pictureView takes its size again
     // (through AutoSize, or as it was when AutoSize is off).
     void Restore();
 

@@ -15,36 +15,36 @@ constexpr double kProportionalDivisor = 100;
 
 }  // namespace
 
-void StretchHandles::Form_MouseDown() { StretchPressed = true; }
+void StretchHandles::Press() { StretchPressed = true; }
 
-void StretchHandles::Form_MouseMove(runtime::Form& form, ImageView& view, TipsPanel& tips, float x, float y) {
+void StretchHandles::Move(runtime::Form& form, ImageView& view, TipsPanel& tips, float x, float y) {
     if (!StretchPressed) {
-        HoverStep(form, view.pic1, tips, x, y);
+        HoverStep(form, view.pictureView, tips, x, y);
     } else {
         // The mode is the pointer the last hover step left before the press.
         DragStep(form.MousePointer(), view, x, y);
     }
 }
 
-void StretchHandles::Form_MouseUp(ImageView& view) {
+void StretchHandles::Release(ImageView& view) {
     StretchPressed = false;
-    runtime::PictureBox& pic1 = view.pic1;
+    runtime::PictureBox& pictureView = view.pictureView;
     if (tooLarge_) {
         tooLarge_ = false;
         // The picture still has its size from before the drag.
         ViewSnapshot(view).Restore();
         ShowTooLargeMessage();
     } else {
-        RenderAtSize(view, platform::ToInt32(pic1.Width()), platform::ToInt32(pic1.Height()));
+        RenderAtSize(view, platform::ToInt32(pictureView.Width()), platform::ToInt32(pictureView.Height()));
     }
-    view.pSize.SetPicture(pic1.Image());
+    view.sizeMaster.SetPicture(pictureView.Image());
 }
 
-void StretchHandles::HoverStep(runtime::Form& form, const runtime::PictureBox& pic1, TipsPanel& tips, float x,
+void StretchHandles::HoverStep(runtime::Form& form, const runtime::PictureBox& pictureView, TipsPanel& tips, float x,
                                float y) {
     StretchZone zone;
     try {
-        zone = HoverZone({pic1.Left(), pic1.Top(), pic1.Width(), pic1.Height()}, x, y);
+        zone = HoverZone({pictureView.Left(), pictureView.Top(), pictureView.Width(), pictureView.Height()}, x, y);
     } catch (const platform::RuntimeError&) {
         // An image edge beyond the 32-bit range has no handles.
     }
@@ -59,10 +59,10 @@ void StretchHandles::HoverStep(runtime::Form& form, const runtime::PictureBox& p
 void StretchHandles::DragStep(int16_t mode, ImageView& view, float x, float y) {
     switch (mode) {
         case kStretchHorizontal:
-            StretchWidth(view.pic1, x);
+            StretchWidth(view.pictureView, x);
             break;
         case kStretchVertical:
-            StretchHeight(view.pic1, y);
+            StretchHeight(view.pictureView, y);
             break;
         case kStretchProportional:
             StretchProportional(view, x);
@@ -76,10 +76,10 @@ void StretchHandles::NoteRefusal(const platform::RuntimeError& error) {
     if (error.Number() == kErrorOutOfMemory) tooLarge_ = true;
 }
 
-void StretchHandles::StretchWidth(runtime::PictureBox& pic1, float x) {
-    const double left = pic1.Left();
+void StretchHandles::StretchWidth(runtime::PictureBox& pictureView, float x) {
+    const double left = pictureView.Left();
     try {
-        pic1.SetWidth(platform::ToSingle(x - left));
+        pictureView.SetWidth(platform::ToSingle(x - left));
     } catch (const platform::RuntimeError& error) {
         if (error.Number() != kErrorInvalidPropertyValue) {
             NoteRefusal(error);
@@ -87,24 +87,24 @@ void StretchHandles::StretchWidth(runtime::PictureBox& pic1, float x) {
         }
         // Left plus 50, not 50; a second refusal keeps the width.
         try {
-            pic1.SetWidth(platform::ToSingle(left + kRefusedSizeFallback));
+            pictureView.SetWidth(platform::ToSingle(left + kRefusedSizeFallback));
         } catch (const platform::RuntimeError& second) {
             NoteRefusal(second);
         }
     }
 }
 
-void StretchHandles::StretchHeight(runtime::PictureBox& pic1, float y) {
-    const double top = pic1.Top();
+void StretchHandles::StretchHeight(runtime::PictureBox& pictureView, float y) {
+    const double top = pictureView.Top();
     try {
-        pic1.SetHeight(platform::ToSingle(y - top));
+        pictureView.SetHeight(platform::ToSingle(y - top));
     } catch (const platform::RuntimeError& error) {
         if (error.Number() != kErrorInvalidPropertyValue) {
             NoteRefusal(error);
             return;
         }
         try {
-            pic1.SetHeight(platform::ToSingle(top + kRefusedSizeFallback));
+            pictureView.SetHeight(platform::ToSingle(top + kRefusedSizeFallback));
         } catch (const platform::RuntimeError& second) {
             NoteRefusal(second);
         }
@@ -112,8 +112,8 @@ void StretchHandles::StretchHeight(runtime::PictureBox& pic1, float y) {
 }
 
 void StretchHandles::StretchProportional(ImageView& view, float x) {
-    runtime::PictureBox& pic1 = view.pic1;
-    StretchWidth(pic1, x);
+    runtime::PictureBox& pictureView = view.pictureView;
+    StretchWidth(pictureView, x);
 
     // Each step skips on error and the next one runs.
     int32_t p = 0;
@@ -123,12 +123,12 @@ void StretchHandles::StretchProportional(ImageView& view, float x) {
     }
     try {
         if (p == 0) throw platform::RuntimeError::DivisionByZero();
-        p = platform::ToInt32(pic1.Width() / double(p));
+        p = platform::ToInt32(pictureView.Width() / double(p));
     } catch (const platform::RuntimeError&) {
     }
     try {
         const int32_t product = platform::CheckedMultiply(view.GrabHeight, p);
-        pic1.SetHeight(platform::ToSingle(product / kProportionalDivisor));
+        pictureView.SetHeight(platform::ToSingle(product / kProportionalDivisor));
     } catch (const platform::RuntimeError& error) {
         NoteRefusal(error);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The stretch handles on the main window's background: hovering sets the
 // pointer (which is also the mode) and the tip; pressing and dragging sizes
-// pic1; releasing renders the image at the new size.
+// pictureView; releasing renders the image at the new size.
 
 #include "numbers/runtime_error.h"
 #include "runtime/form.h"
@@ -13,17 +13,17 @@ namespace tarnvel {
 class StretchHandles {
 public:
     // Events of the window's background; x, y in its client area, twips.
-    void Form_MouseDown();
-    void Form_MouseMove(runtime::Form& form, ImageView& view, TipsPanel& tips, float x, float y);
-    void Form_MouseUp(ImageView& view);
+    void Press();
+    void Move(runtime::Form& form, ImageView& view, TipsPanel& tips, float x, float y);
+    void Release(ImageView& view);
 
     bool StretchPressed = false;
 
 private:
-    void HoverStep(runtime::Form& form, const runtime::PictureBox& pic1, TipsPanel& tips, float x, float y);
+    void HoverStep(runtime::Form& form, const runtime::PictureBox& pictureView, TipsPanel& tips, float x, float y);
     void DragStep(int16_t mode, ImageView& view, float x, float y);
-    void StretchWidth(runtime::PictureBox& pic1, float x);
-    void StretchHeight(runtime::PictureBox& pic1, float y);
+    void StretchWidth(runtime::PictureBox& pictureView, float x);
+    void StretchHeight(runtime::PictureBox& pictureView, float y);
     void StretchProportional(ImageView& view, float x);
     void NoteRefusal(const platform::RuntimeError& error);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The invisible handles along pic1's right edge, bottom edge and corner on
+// The invisible handles along pictureView's right edge, bottom edge and corner on
 // the main window's background: which one the pointer is over. The pointer
 // shape it gives doubles as the stretch mode.
 
@@ -23,7 +23,7 @@ constexpr int32_t kBandDepth = 150;
 constexpr int32_t kBandOverhang = 100;
 constexpr int32_t kCornerDepth = 200;
 
-// pic1's outer rectangle as read at the moment, twips.
+// pictureView's outer rectangle as read at the moment, twips.
 struct ImageBounds {
     float Left = 0;
     float Top = 0;

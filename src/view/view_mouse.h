@@ -1,5 +1,5 @@
 #pragma once
-// The view's mouse handling in one place: dragging pic1 and the stretch
+// The view's mouse handling in one place: dragging pictureView and the stretch
 // handles on the main window's background. The main window holds one and
 // connects it once.
 
@@ -17,7 +17,7 @@ public:
     ViewMouse(const ViewMouse&) = delete;
     ViewMouse& operator=(const ViewMouse&) = delete;
 
-    // Sets pic1's MouseDown/Move/Up and the window's MouseDown/Move/Up.
+    // Sets pictureView's MouseDown/Move/Up and the window's MouseDown/Move/Up.
     void Connect();
 
     ViewDrag drag;

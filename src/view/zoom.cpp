@@ -9,28 +9,28 @@ namespace tarnvel {
 double ZoomFactor(int32_t percent, bool grow) { return grow ? percent / 100.0 + 1 : 1 - percent / 100.0; }
 
 void ZoomByPercent(ImageView& view, int32_t percent, bool grow) {
-    runtime::PictureBox& pic1 = view.pic1;
-    runtime::PictureBox& pSize = view.pSize;
-    if (!pic1.Picture().Handle()) return;
+    runtime::PictureBox& pictureView = view.pictureView;
+    runtime::PictureBox& sizeMaster = view.sizeMaster;
+    if (!pictureView.Picture().Handle()) return;
 
     const double factor = ZoomFactor(percent, grow);
-    const float width = platform::ToSingle(pSize.Width() * factor);
-    const float height = platform::ToSingle(pSize.Height() * factor);
-    if (!ViewCanHold(pic1, width, height)) {
+    const float width = platform::ToSingle(sizeMaster.Width() * factor);
+    const float height = platform::ToSingle(sizeMaster.Height() * factor);
+    if (!ViewCanHold(pictureView, width, height)) {
         ShowTooLargeMessage();
         return;
     }
 
     ViewSnapshot before(view);
     try {
-        pic1.Move(pic1.Left(), pic1.Top(), width, height);
+        pictureView.Move(pictureView.Left(), pictureView.Top(), width, height);
     } catch (const platform::RuntimeError& error) {
         before.Restore();
         if (error.Number() != kErrorOutOfMemory) throw;
         ShowTooLargeMessage();
         return;
     }
-    RenderAtSize(view, platform::ToInt32(pic1.Width()), platform::ToInt32(pic1.Height()));
+    RenderAtSize(view, platform::ToInt32(pictureView.Width()), platform::ToInt32(pictureView.Height()));
 }
 
 }  // namespace tarnvel

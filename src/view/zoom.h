@@ -11,7 +11,7 @@ namespace tarnvel {
 // percent ÷ 100 + 1 when growing, 1 − percent ÷ 100 when shrinking.
 double ZoomFactor(int32_t percent, bool grow);
 
-// pic1 becomes pSize's outer size times the factor and is rendered at it;
+// pictureView becomes sizeMaster's outer size times the factor and is rendered at it;
 // its position stays. Nothing happens on an empty view. A size the view
 // cannot hold leaves the view as it was, with a message.
 void ZoomByPercent(ImageView& view, int32_t percent, bool grow);

@@ -333,7 +333,7 @@ TEST_P(ScaledDesktopEndToEnd, GrabsKeepEveryDevicePixelAndTheInterfaceFollowsThe
     ASSERT_EQ(before.width, scale.layout.width);
     ClickToolbar(1800, 180, 255);
     // The view shows the grab one image pixel per screen pixel from its top-left
-    // (pic1 at 240, 600 twips, a one-pixel border), which is the pattern.
+    // (pictureView at 240, 600 twips, a one-pixel border), which is the pattern.
     const int32_t viewX = client.x + Px(240) + 1, viewY = client.y + Px(600) + 1;
     const int32_t viewWidth = std::min<int32_t>(mainGeometry.x + mainGeometry.width - viewX - Px(120), 400);
     const int32_t viewHeight = std::min<int32_t>(mainGeometry.y + mainGeometry.height - viewY - Px(600), 300);

@@ -254,7 +254,7 @@ TEST_P(GrabUnderLoad, TwentyGrabsOverAnotherProgramAreEachExactlyTheMarkedRectan
         MoveAndClick(at.x + 25, at.y + 9);  // "Grab"
         ParkPointer();
 
-        // The view shows the grab one pixel per screen pixel from pic1's corner
+        // The view shows the grab one pixel per screen pixel from pictureView's corner
         // (240, 600 twips in the client area, inside a one-pixel border).
         const Rect view{client->x + Pixels(240) + 1, client->y + Pixels(600) + 1, marked.width, marked.height};
         const Screenshot expected = Cut(before, marked);

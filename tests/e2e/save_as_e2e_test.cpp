@@ -89,7 +89,7 @@ protected:
         Pause(800);
     }
 
-    // The view's client area on the screen: pic1 at 240, 600 twips, one-pixel border.
+    // The view's client area on the screen: pictureView at 240, 600 twips, one-pixel border.
     int32_t ViewX() const { return ClientPoint(client, 240, 600).x + 1; }
     int32_t ViewY() const { return ClientPoint(client, 240, 600).y + 1; }
     // The part of the view the window shows, above the bottom strip.

@@ -286,7 +286,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     const RgbImage grab = FromScreenshot(beforeGrab);
     ClickToolbar(1800, 180, 255, 255);
     ExpectNoMessageBox("the whole-screen grab");
-    viewX = clientX + Pixels(240) + 1;  // pic1 at 240, 600 twips, a one-pixel border
+    viewX = clientX + Pixels(240) + 1;  // pictureView at 240, 600 twips, a one-pixel border
     viewY = clientY + Pixels(600) + 1;
     Screenshot screen = Screen();
     // the grab as the screen was, stamped: all but the stamp's few rows alike
@@ -317,7 +317,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
     }();
 
     // ---- 3. stretch by the corner, in proportion to the grab ----
-    // pic1's outer right and bottom edges (border one pixel); the corner zone just past them
+    // pictureView's outer right and bottom edges (border one pixel); the corner zone just past them
     const int32_t outerLeft = viewX - 1, outerTop = viewY - 1;
     const int32_t right = outerLeft + kScreenWidth + 2, bottom = outerTop + kScreenHeight + 2;
     ASSERT_LT(right + 8, clientX + clientWidth);
@@ -337,7 +337,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
                     [&](int32_t w, int32_t h) { return Scaled(stamped, w, h); }));
     ASSERT_FALSE(HasFailure());
 
-    // ---- 4. "50%": 1.5 times pSize's outer size ----
+    // ---- 4. "50%": 1.5 times sizeMaster's outer size ----
     Menu({"alt+i", "z", "Down", "Down", "Down", "Return"});
     width = static_cast<int32_t>(std::nearbyint((shown.width + 2) * 1.5)) - 2;
     height = static_cast<int32_t>(std::nearbyint((shown.height + 2) * 1.5)) - 2;

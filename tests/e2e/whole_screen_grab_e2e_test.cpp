@@ -98,7 +98,7 @@ TEST_F(WholeScreenGrabEndToEnd, ClickOnTheWholeScreenButtonShowsTheScreenStamped
         Pause(700);
         ASSERT_TRUE(TakeScreenshot(scratch.String(), shown));
 
-        // pic1 at 240, 600 twips with a one-pixel border: its client area at
+        // pictureView at 240, 600 twips with a one-pixel border: its client area at
         // 17, 41 pixels; a pixel or two of slack for how the layers round.
         best = ViewCheck();
         for (int32_t offsetY = -2; offsetY <= 2; ++offsetY) {

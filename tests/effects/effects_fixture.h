@@ -23,31 +23,31 @@ class ViewForm : public runtime::Form {
 public:
     ViewForm() : Form("ViewForm") {
         SetClientSize(12000, 9000);
-        for (runtime::PictureBox* box : {&pic1, &pSize, &picImageEffect, &pb}) {
+        for (runtime::PictureBox* box : {&pictureView, &sizeMaster, &turnScratch, &originalGrab}) {
             box->SetBackColor(kWhite);
             box->SetAutoRedraw(true);
         }
-        pic1.Move(240, 600, 2745, 915);
-        pic1.SetBorderStyle(1);
-        pic1.SetAutoSize(true);
-        pSize.Move(3960, 4920, 705, 555);
-        pSize.SetBorderStyle(1);
-        pSize.SetAutoSize(true);
-        pSize.SetVisible(false);
-        picImageEffect.Move(4800, 4920, 615, 615);
-        picImageEffect.SetScaleMode(runtime::ScalePixels);
-        picImageEffect.SetVisible(false);
-        pb.Move(8640, 6600, 705, 675);
-        pb.SetAutoSize(true);
-        pb.SetFillStyle(0);
-        pb.SetVisible(false);
+        pictureView.Move(240, 600, 2745, 915);
+        pictureView.SetBorderStyle(1);
+        pictureView.SetAutoSize(true);
+        sizeMaster.Move(3960, 4920, 705, 555);
+        sizeMaster.SetBorderStyle(1);
+        sizeMaster.SetAutoSize(true);
+        sizeMaster.SetVisible(false);
+        turnScratch.Move(4800, 4920, 615, 615);
+        turnScratch.SetScaleMode(runtime::ScalePixels);
+        turnScratch.SetVisible(false);
+        originalGrab.Move(8640, 6600, 705, 675);
+        originalGrab.SetAutoSize(true);
+        originalGrab.SetFillStyle(0);
+        originalGrab.SetVisible(false);
     }
 
-    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
-    runtime::PictureBox& pSize = Add<runtime::PictureBox>("pSize");
-    runtime::PictureBox& picImageEffect = Add<runtime::PictureBox>("picImageEffect");
-    runtime::PictureBox& pb = Add<runtime::PictureBox>("pb");
-    tarnvel::ImageView view{pic1, pSize, pb, picImageEffect};
+    runtime::PictureBox& pictureView = Add<runtime::PictureBox>("pictureView");
+    runtime::PictureBox& sizeMaster = Add<runtime::PictureBox>("sizeMaster");
+    runtime::PictureBox& turnScratch = Add<runtime::PictureBox>("turnScratch");
+    runtime::PictureBox& originalGrab = Add<runtime::PictureBox>("originalGrab");
+    tarnvel::ImageView view{pictureView, sizeMaster, originalGrab, turnScratch};
 };
 
 // The colours of a bitmap as 0x00BBGGRR, row by row.
@@ -161,12 +161,12 @@ protected:
         testsupport::ProcessEvents();
     }
 
-    // What a grab leaves: the same picture in pic1, pb and pSize, the view shown.
+    // What a grab leaves: the same picture in pictureView, originalGrab and sizeMaster, the view shown.
     void LoadGrab(const Pixels& pixels) {
-        form->pic1.SetPicture(MakePicture(pixels));
-        form->pic1.SetVisible(true);
-        form->pb.SetPicture(form->pic1.Image());
-        form->pSize.SetPicture(form->pic1.Image());
+        form->pictureView.SetPicture(MakePicture(pixels));
+        form->pictureView.SetVisible(true);
+        form->originalGrab.SetPicture(form->pictureView.Image());
+        form->sizeMaster.SetPicture(form->pictureView.Image());
         testsupport::ProcessEvents();
     }
 
@@ -175,10 +175,10 @@ protected:
     const std::vector<testsupport::ShownMessage>& Messages() const { return answerer_.Messages(); }
 
     tarnvel::ImageView& View() { return form->view; }
-    runtime::PictureBox& pic1() { return form->pic1; }
-    runtime::PictureBox& pSize() { return form->pSize; }
-    runtime::PictureBox& pb() { return form->pb; }
-    runtime::PictureBox& picImageEffect() { return form->picImageEffect; }
+    runtime::PictureBox& pictureView() { return form->pictureView; }
+    runtime::PictureBox& sizeMaster() { return form->sizeMaster; }
+    runtime::PictureBox& originalGrab() { return form->originalGrab; }
+    runtime::PictureBox& turnScratch() { return form->turnScratch; }
 
     std::unique_ptr<ViewForm> form;
     size_t expectedMessages = 0;

@@ -38,7 +38,7 @@ protected:
 TEST_P(FlipTest, ResultFollowsTheMapAndBecomesPictureAndSizingMaster) {
     const Pixels grab = Pattern(Size().width, Size().height);
     LoadGrab(grab);
-    const float left = pic1().Left(), top = pic1().Top(), width = pic1().Width(), height = pic1().Height();
+    const float left = pictureView().Left(), top = pictureView().Top(), width = pictureView().Width(), height = pictureView().Height();
     const LiveCounts before = CountLive();
 
     Flip().command(View());
@@ -46,14 +46,14 @@ TEST_P(FlipTest, ResultFollowsTheMapAndBecomesPictureAndSizingMaster) {
     const Pixels expected = Mapped(grab, grab.width, grab.height, [&](int32_t x, int32_t y) {
         return Flip().map(x, y, grab.width, grab.height);
     });
-    EXPECT_EQ(ReadSurface(pic1()), expected);
-    EXPECT_EQ(ReadPicture(pic1().Picture()), expected);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), expected);
-    EXPECT_EQ(ReadPicture(pb().Picture()), grab) << "the grab as taken stays for Reset";
-    EXPECT_EQ(pic1().Left(), left);
-    EXPECT_EQ(pic1().Top(), top);
-    EXPECT_EQ(pic1().Width(), width);
-    EXPECT_EQ(pic1().Height(), height);
+    EXPECT_EQ(ReadSurface(pictureView()), expected);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), expected);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), expected);
+    EXPECT_EQ(ReadPicture(originalGrab().Picture()), grab) << "the grab as taken stays for Reset";
+    EXPECT_EQ(pictureView().Left(), left);
+    EXPECT_EQ(pictureView().Top(), top);
+    EXPECT_EQ(pictureView().Width(), width);
+    EXPECT_EQ(pictureView().Height(), height);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(CountLive(), before) << "nothing leaks";
 }
@@ -65,8 +65,8 @@ TEST_P(FlipTest, TwiceGivesBackThePicture) {
     Flip().command(View());
     Flip().command(View());
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), grab);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), grab);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), grab);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), grab);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FlipTest, ::testing::Combine(::testing::ValuesIn(kPictureSizes), ::testing::ValuesIn(kFlips)),
@@ -82,17 +82,17 @@ TEST_P(FlipPairTest, HorizontalAndVerticalInEitherOrderMakeTheHalfTurn) {
     const Pixels grab = Pattern(GetParam().width, GetParam().height);
     LoadGrab(grab);
     tarnvel::RotateHalfTurn(View());
-    const Pixels halfTurn = ReadPicture(pic1().Picture());
+    const Pixels halfTurn = ReadPicture(pictureView().Picture());
 
     LoadGrab(grab);
     tarnvel::FlipHorizontal(View());
     tarnvel::FlipVertical(View());
-    EXPECT_EQ(ReadPicture(pic1().Picture()), halfTurn) << "Horizontal, then Vertical";
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), halfTurn) << "Horizontal, then Vertical";
 
     LoadGrab(grab);
     tarnvel::FlipVertical(View());
     tarnvel::FlipHorizontal(View());
-    EXPECT_EQ(ReadPicture(pic1().Picture()), halfTurn) << "Vertical, then Horizontal";
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), halfTurn) << "Vertical, then Horizontal";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FlipPairTest, ::testing::ValuesIn(kPictureSizes),
@@ -109,25 +109,25 @@ TEST_P(FlipOfNoClientAreaTest, ChangesNothing) {
     const auto& [squeezedAcross, flip] = GetParam();
     const Pixels grab = Pattern(4, 3);
     LoadGrab(grab);
-    pic1().SetBorderStyle(1);
+    pictureView().SetBorderStyle(1);
     if (squeezedAcross)
-        pic1().SetWidth(1 * runtime::Screen().TwipsPerPixelX());
+        pictureView().SetWidth(1 * runtime::Screen().TwipsPerPixelX());
     else
-        pic1().SetHeight(2 * runtime::Screen().TwipsPerPixelY());
-    ASSERT_EQ(squeezedAcross ? pic1().ClientWidthPixels() : pic1().ClientHeightPixels(), 0);
-    const Pixels master = ReadPicture(pSize().Picture());
-    const Pixels picture = ReadPicture(pic1().Picture());
+        pictureView().SetHeight(2 * runtime::Screen().TwipsPerPixelY());
+    ASSERT_EQ(squeezedAcross ? pictureView().ClientWidthPixels() : pictureView().ClientHeightPixels(), 0);
+    const Pixels master = ReadPicture(sizeMaster().Picture());
+    const Pixels picture = ReadPicture(pictureView().Picture());
     ASSERT_EQ(picture, grab);
-    const float width = pic1().Width(), height = pic1().Height();
+    const float width = pictureView().Width(), height = pictureView().Height();
     const LiveCounts before = CountLive();
 
     flip.command(View());
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), picture) << "the picture is kept";
-    EXPECT_EQ(ReadPicture(pSize().Picture()), master) << "the sizing master is kept";
-    EXPECT_EQ(ReadPicture(pb().Picture()), grab);
-    EXPECT_EQ(pic1().Width(), width);
-    EXPECT_EQ(pic1().Height(), height);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), picture) << "the picture is kept";
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), master) << "the sizing master is kept";
+    EXPECT_EQ(ReadPicture(originalGrab().Picture()), grab);
+    EXPECT_EQ(pictureView().Width(), width);
+    EXPECT_EQ(pictureView().Height(), height);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(CountLive(), before);
 }
@@ -145,7 +145,7 @@ TEST_F(ViewTest, FlippedViewShowsTheFlippedPictureOnScreen) {
     tarnvel::FlipHorizontal(View());
     testsupport::ProcessEvents();
 
-    const testsupport::ScreenPixels shown = testsupport::GrabOnScreen(pic1());
+    const testsupport::ScreenPixels shown = testsupport::GrabOnScreen(pictureView());
     const int32_t border = (shown.width - grab.width) / 2;
     ASSERT_EQ(shown.width, grab.width + 2 * border);
     ASSERT_EQ(shown.height, grab.height + 2 * border);

@@ -46,7 +46,7 @@ protected:
 TEST_P(QuarterTurnTest, EveryPixelLandsWhereTheExactTurnPutsIt) {
     const Pixels grab = Pattern(Size().width, Size().height);
     LoadGrab(grab);
-    const float left = pic1().Left(), top = pic1().Top(), width = pic1().Width(), height = pic1().Height();
+    const float left = pictureView().Left(), top = pictureView().Top(), width = pictureView().Width(), height = pictureView().Height();
     const LiveCounts before = CountLive();
 
     Turn().command(View());
@@ -54,23 +54,23 @@ TEST_P(QuarterTurnTest, EveryPixelLandsWhereTheExactTurnPutsIt) {
     const Pixels expected = Mapped(grab, grab.height, grab.width, [&](int32_t x, int32_t y) {
         return Turn().map(x, y, grab.width, grab.height);
     });
-    EXPECT_EQ(ReadSurface(pic1()), expected);
-    EXPECT_EQ(ReadPicture(pic1().Picture()), expected);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), expected);
-    EXPECT_EQ(ReadPicture(pb().Picture()), grab) << "the grab as taken stays for Reset";
+    EXPECT_EQ(ReadSurface(pictureView()), expected);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), expected);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), expected);
+    EXPECT_EQ(ReadPicture(originalGrab().Picture()), grab) << "the grab as taken stays for Reset";
     EXPECT_TRUE(Messages().empty());
 
     // Outer width and height change places; the view stays where it was.
-    EXPECT_EQ(pic1().Width(), height);
-    EXPECT_EQ(pic1().Height(), width);
-    EXPECT_EQ(pic1().Left(), left);
-    EXPECT_EQ(pic1().Top(), top);
-    EXPECT_EQ(pSize().ClientWidthPixels(), grab.height);
-    EXPECT_EQ(pSize().ClientHeightPixels(), grab.width);
+    EXPECT_EQ(pictureView().Width(), height);
+    EXPECT_EQ(pictureView().Height(), width);
+    EXPECT_EQ(pictureView().Left(), left);
+    EXPECT_EQ(pictureView().Top(), top);
+    EXPECT_EQ(sizeMaster().ClientWidthPixels(), grab.height);
+    EXPECT_EQ(sizeMaster().ClientHeightPixels(), grab.width);
 
-    EXPECT_EQ(pic1().ScaleMode(), runtime::ScaleTwips);
-    EXPECT_FALSE(picImageEffect().Picture()) << "the scratch copy is released";
-    EXPECT_FALSE(picImageEffect().AutoSize());
+    EXPECT_EQ(pictureView().ScaleMode(), runtime::ScaleTwips);
+    EXPECT_FALSE(turnScratch().Picture()) << "the scratch copy is released";
+    EXPECT_FALSE(turnScratch().AutoSize());
     EXPECT_FLOAT_EQ(tarnvel::EffectAngle, static_cast<float>(Turn().angle * (3.14159265358979 / 180)))
         << "left in radians";
     EXPECT_EQ(CountLive(), before) << "nothing leaks";
@@ -87,15 +87,15 @@ class TurnSequenceTest : public ViewTest, public ::testing::WithParamInterface<P
 TEST_P(TurnSequenceTest, ClockwiseThenAnticlockwiseGivesBackThePicture) {
     const Pixels grab = Pattern(GetParam().width, GetParam().height);
     LoadGrab(grab);
-    const float width = pic1().Width(), height = pic1().Height();
+    const float width = pictureView().Width(), height = pictureView().Height();
 
     tarnvel::RotateClockwise(View());
     tarnvel::RotateAnticlockwise(View());
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), grab);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), grab);
-    EXPECT_EQ(pic1().Width(), width);
-    EXPECT_EQ(pic1().Height(), height);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), grab);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), grab);
+    EXPECT_EQ(pictureView().Width(), width);
+    EXPECT_EQ(pictureView().Height(), height);
 }
 
 TEST_P(TurnSequenceTest, FourClockwiseTurnsAreTheIdentity) {
@@ -105,7 +105,7 @@ TEST_P(TurnSequenceTest, FourClockwiseTurnsAreTheIdentity) {
 
     for (int turn = 0; turn < 4; ++turn) tarnvel::RotateClockwise(View());
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), grab);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), grab);
     EXPECT_EQ(CountLive(), before);
 }
 
@@ -113,29 +113,29 @@ TEST_P(TurnSequenceTest, TwoClockwiseTurnsMakeTheHalfTurn) {
     const Pixels grab = Pattern(GetParam().width, GetParam().height);
     LoadGrab(grab);
     tarnvel::RotateHalfTurn(View());
-    const Pixels halfTurn = ReadPicture(pic1().Picture());
+    const Pixels halfTurn = ReadPicture(pictureView().Picture());
 
     LoadGrab(grab);
     tarnvel::RotateClockwise(View());
     tarnvel::RotateClockwise(View());
-    EXPECT_EQ(ReadPicture(pic1().Picture()), halfTurn);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), halfTurn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TurnSequenceTest, ::testing::ValuesIn(kPictureSizes),
                          [](const auto& info) { return SizeName(info.param); });
 
 TEST_F(ViewTest, TurnWithoutBorderExchangesTheOuterSize) {
-    pic1().SetBorderStyle(0);
+    pictureView().SetBorderStyle(0);
     const Pixels grab = Pattern(7, 3);
     LoadGrab(grab);
 
     tarnvel::RotateClockwise(View());
 
-    EXPECT_EQ(pic1().ClientWidthPixels(), 3);
-    EXPECT_EQ(pic1().ClientHeightPixels(), 7);
-    EXPECT_EQ(pic1().Width(), 3 * runtime::Screen().TwipsPerPixelX());
-    EXPECT_EQ(pic1().Height(), 7 * runtime::Screen().TwipsPerPixelY());
-    EXPECT_EQ(ReadPicture(pic1().Picture()), Mapped(grab, 3, 7, [](int32_t x, int32_t y) { return std::pair{y, 2 - x}; }));
+    EXPECT_EQ(pictureView().ClientWidthPixels(), 3);
+    EXPECT_EQ(pictureView().ClientHeightPixels(), 7);
+    EXPECT_EQ(pictureView().Width(), 3 * runtime::Screen().TwipsPerPixelX());
+    EXPECT_EQ(pictureView().Height(), 7 * runtime::Screen().TwipsPerPixelY());
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), Mapped(grab, 3, 7, [](int32_t x, int32_t y) { return std::pair{y, 2 - x}; }));
 }
 
 TEST_F(ViewTest, TurnedViewShowsTheTurnedPictureOnScreen) {
@@ -145,7 +145,7 @@ TEST_F(ViewTest, TurnedViewShowsTheTurnedPictureOnScreen) {
     tarnvel::RotateClockwise(View());
     testsupport::ProcessEvents();
 
-    const testsupport::ScreenPixels shown = testsupport::GrabOnScreen(pic1());
+    const testsupport::ScreenPixels shown = testsupport::GrabOnScreen(pictureView());
     const int32_t border = (shown.width - grab.height) / 2;
     ASSERT_EQ(shown.width, grab.height + 2 * border);
     ASSERT_EQ(shown.height, grab.width + 2 * border);
@@ -159,15 +159,15 @@ TEST_F(ViewTest, HalfTurnAngleThroughTheEffectMatchesTheHalfTurnCommand) {
     const Pixels grab = Pattern(5, 4);
     LoadGrab(grab);
     tarnvel::RotateHalfTurn(View());
-    const Pixels halfTurn = ReadPicture(pic1().Picture());
+    const Pixels halfTurn = ReadPicture(pictureView().Picture());
     LoadGrab(grab);
-    const float width = pic1().Width(), height = pic1().Height();
+    const float width = pictureView().Width(), height = pictureView().Height();
 
     tarnvel::RotateView(View(), 180);
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), halfTurn);
-    EXPECT_EQ(pic1().Width(), width);
-    EXPECT_EQ(pic1().Height(), height);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), halfTurn);
+    EXPECT_EQ(pictureView().Width(), width);
+    EXPECT_EQ(pictureView().Height(), height);
 }
 
 // Each command with the view empty, as at start-up or after Clear.
@@ -180,29 +180,29 @@ void PrintTo(const EmptyViewCase& command, std::ostream* out) { *out << command.
 class EmptyViewTest : public ViewTest, public ::testing::WithParamInterface<EmptyViewCase> {};
 
 TEST_P(EmptyViewTest, ChangesNothingAndShowsNothing) {
-    // The grab is kept in pb and pSize; the view has been cleared.
+    // The grab is kept in originalGrab and sizeMaster; the view has been cleared.
     const Pixels grab = Pattern(4, 3);
     LoadGrab(grab);
-    pic1().SetPicture({});
-    pic1().SetWidth(1);
-    pic1().SetHeight(1);
-    pic1().SetLeft(-10);
-    pic1().SetVisible(false);
+    pictureView().SetPicture({});
+    pictureView().SetWidth(1);
+    pictureView().SetHeight(1);
+    pictureView().SetLeft(-10);
+    pictureView().SetVisible(false);
     tarnvel::EffectAngle = 12.5f;
-    const Pixels surface = ReadSurface(pic1());
+    const Pixels surface = ReadSurface(pictureView());
     const LiveCounts before = CountLive();
 
     GetParam().command(View());
 
-    EXPECT_FALSE(pic1().Picture());
-    EXPECT_EQ(ReadSurface(pic1()), surface);
-    EXPECT_EQ(pic1().Width(), 1);
-    EXPECT_EQ(pic1().Height(), 1);
-    EXPECT_EQ(pic1().Left(), -10);
-    EXPECT_FALSE(pic1().Visible());
-    EXPECT_EQ(pic1().ScaleMode(), runtime::ScaleTwips);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), grab);
-    EXPECT_EQ(ReadPicture(pb().Picture()), grab);
+    EXPECT_FALSE(pictureView().Picture());
+    EXPECT_EQ(ReadSurface(pictureView()), surface);
+    EXPECT_EQ(pictureView().Width(), 1);
+    EXPECT_EQ(pictureView().Height(), 1);
+    EXPECT_EQ(pictureView().Left(), -10);
+    EXPECT_FALSE(pictureView().Visible());
+    EXPECT_EQ(pictureView().ScaleMode(), runtime::ScaleTwips);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), grab);
+    EXPECT_EQ(ReadPicture(originalGrab().Picture()), grab);
     EXPECT_EQ(tarnvel::EffectAngle, 12.5f) << "not even the angle is set";
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(CountLive(), before);
@@ -222,20 +222,20 @@ INSTANTIATE_TEST_SUITE_P(Commands, EmptyViewTest, ::testing::ValuesIn(kCommands)
 TEST_F(ViewTest, TurnOfAViewWithNoClientAreaChangesNothing) {
     const Pixels grab = Pattern(4, 3);
     LoadGrab(grab);
-    pic1().SetBorderStyle(1);
-    pic1().SetHeight(2 * runtime::Screen().TwipsPerPixelY());
-    ASSERT_EQ(pic1().ClientHeightPixels(), 0);
-    ASSERT_TRUE(pic1().Picture());
-    const float width = pic1().Width(), height = pic1().Height();
+    pictureView().SetBorderStyle(1);
+    pictureView().SetHeight(2 * runtime::Screen().TwipsPerPixelY());
+    ASSERT_EQ(pictureView().ClientHeightPixels(), 0);
+    ASSERT_TRUE(pictureView().Picture());
+    const float width = pictureView().Width(), height = pictureView().Height();
     const LiveCounts before = CountLive();
 
     tarnvel::RotateClockwise(View());
     tarnvel::RotateAnticlockwise(View());
 
-    EXPECT_TRUE(pic1().Picture()) << "the picture is kept";
-    EXPECT_EQ(pic1().Width(), width);
-    EXPECT_EQ(pic1().Height(), height);
-    EXPECT_EQ(ReadPicture(pb().Picture()), grab);
+    EXPECT_TRUE(pictureView().Picture()) << "the picture is kept";
+    EXPECT_EQ(pictureView().Width(), width);
+    EXPECT_EQ(pictureView().Height(), height);
+    EXPECT_EQ(ReadPicture(originalGrab().Picture()), grab);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(CountLive(), before);
 }
@@ -247,15 +247,15 @@ TEST_F(ViewTest, SizingMasterHoldsTheChangedPictureForZoomAndStretch) {
     LoadGrab(grab);
 
     tarnvel::FlipHorizontal(View());
-    EXPECT_EQ(ReadPicture(pSize().Picture()), ReadPicture(pic1().Picture()));
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), ReadPicture(pictureView().Picture()));
     tarnvel::RotateClockwise(View());
-    const Pixels changed = ReadPicture(pic1().Picture());
+    const Pixels changed = ReadPicture(pictureView().Picture());
     EXPECT_EQ(changed, Mapped(grab, 4, 6, [](int32_t x, int32_t y) { return std::pair{5 - y, 3 - x}; }));
-    EXPECT_EQ(ReadPicture(pSize().Picture()), changed);
-    EXPECT_EQ(pSize().ClientWidthPixels(), 4);
-    EXPECT_EQ(pSize().ClientHeightPixels(), 6);
-    EXPECT_EQ(pSize().Width(), pic1().Width()) << "both have the same border";
-    EXPECT_EQ(pSize().Height(), pic1().Height());
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), changed);
+    EXPECT_EQ(sizeMaster().ClientWidthPixels(), 4);
+    EXPECT_EQ(sizeMaster().ClientHeightPixels(), 6);
+    EXPECT_EQ(sizeMaster().Width(), pictureView().Width()) << "both have the same border";
+    EXPECT_EQ(sizeMaster().Height(), pictureView().Height());
 }
 
 // Memory runs short: the address space is capped a little above what the
@@ -302,18 +302,18 @@ TEST_F(ViewTest, FailureShowsErrAndTheViewGoesOn) {
     EXPECT_EQ(Messages()[0].caption, "Effects test");
     EXPECT_EQ(Messages()[0].icon, 0);
     // What the view's surface held became its picture and the master.
-    const Pixels surface = ReadSurface(pic1());
+    const Pixels surface = ReadSurface(pictureView());
     EXPECT_EQ(surface, grab) << "memory ran out for the scratch copy, before the view was cleared";
-    EXPECT_EQ(ReadPicture(pic1().Picture()), surface);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), surface);
-    EXPECT_EQ(pic1().ScaleMode(), runtime::ScaleTwips);
-    EXPECT_FALSE(picImageEffect().Picture());
-    EXPECT_EQ(ReadPicture(pb().Picture()), grab);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), surface);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), surface);
+    EXPECT_EQ(pictureView().ScaleMode(), runtime::ScaleTwips);
+    EXPECT_FALSE(turnScratch().Picture());
+    EXPECT_EQ(ReadPicture(originalGrab().Picture()), grab);
 
     // The program goes on: the next commands work.
     LoadGrab(Pattern(3, 2));
     tarnvel::RotateClockwise(View());
-    EXPECT_EQ(ReadPicture(pic1().Picture()), Mapped(Pattern(3, 2), 2, 3, [](int32_t x, int32_t y) {
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), Mapped(Pattern(3, 2), 2, 3, [](int32_t x, int32_t y) {
                   return std::pair{y, 1 - x};
               }));
     tarnvel::FlipVertical(View());

@@ -56,17 +56,17 @@ TEST_P(AfterChangeTest, ZoomStartsFromTheChangedPicture) {
     const Pixels grab = Pattern(kWidth, kHeight);
     LoadGrab(Changed(grab));
     tarnvel::Zoom50(View());
-    const Pixels expected = ReadPicture(pic1().Picture());
-    const float expectedWidth = pic1().Width(), expectedHeight = pic1().Height();
+    const Pixels expected = ReadPicture(pictureView().Picture());
+    const float expectedWidth = pictureView().Width(), expectedHeight = pictureView().Height();
 
     LoadGrab(grab);
     GetParam().command(View());
     tarnvel::Zoom50(View());
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), expected);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), expected);
-    EXPECT_EQ(pic1().Width(), expectedWidth);
-    EXPECT_EQ(pic1().Height(), expectedHeight);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), expected);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), expected);
+    EXPECT_EQ(pictureView().Width(), expectedWidth);
+    EXPECT_EQ(pictureView().Height(), expectedHeight);
 }
 
 // The end of a stretch renders the master at the new size.
@@ -75,30 +75,30 @@ TEST_P(AfterChangeTest, StretchStartsFromTheChangedPicture) {
     constexpr int32_t kStretchedWidth = 300, kStretchedHeight = 420;
     LoadGrab(Changed(grab));
     tarnvel::RenderAtSize(View(), kStretchedWidth, kStretchedHeight);
-    const Pixels expected = ReadPicture(pic1().Picture());
+    const Pixels expected = ReadPicture(pictureView().Picture());
 
     LoadGrab(grab);
     GetParam().command(View());
     tarnvel::RenderAtSize(View(), kStretchedWidth, kStretchedHeight);
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), expected);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), expected);
 }
 
 TEST_P(AfterChangeTest, ResetBringsBackTheGrab) {
     const Pixels grab = Pattern(kWidth, kHeight);
     LoadGrab(grab);
-    const float width = pic1().Width(), height = pic1().Height();
+    const float width = pictureView().Width(), height = pictureView().Height();
 
     GetParam().command(View());
     tarnvel::Zoom25(View());
     GetParam().command(View());
     tarnvel::ResetView(View());
 
-    EXPECT_EQ(ReadPicture(pic1().Picture()), grab);
-    EXPECT_EQ(ReadPicture(pSize().Picture()), grab);
-    EXPECT_EQ(ReadPicture(pb().Picture()), grab);
-    EXPECT_EQ(pic1().Width(), width);
-    EXPECT_EQ(pic1().Height(), height);
+    EXPECT_EQ(ReadPicture(pictureView().Picture()), grab);
+    EXPECT_EQ(ReadPicture(sizeMaster().Picture()), grab);
+    EXPECT_EQ(ReadPicture(originalGrab().Picture()), grab);
+    EXPECT_EQ(pictureView().Width(), width);
+    EXPECT_EQ(pictureView().Height(), height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, AfterChangeTest, ::testing::ValuesIn(kChanges),

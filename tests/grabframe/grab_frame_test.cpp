@@ -95,13 +95,13 @@ TEST_F(GrabFrameTest, AtTheSmallestSizeGrabAndCloseBothAnswerTheirClicks) {
     frame.SetWidth(15);
     frame.SetHeight(15);
     testsupport::ProcessEvents();
-    ASSERT_FALSE(main->pic1.Visible());
+    ASSERT_FALSE(main->pictureView.Visible());
 
     // Where the word is drawn (its caption starts at the label's left) and the button's middle.
     const testsupport::PointTwips grab = testsupport::ControlOriginOnForm(frame.grabButton);
     testsupport::ClickOnForm(frame, grab.x + 90, grab.y + 120);
     testsupport::ProcessEvents();
-    EXPECT_TRUE(main->pic1.Visible()) << "the click on Grab did not grab";
+    EXPECT_TRUE(main->pictureView.Visible()) << "the click on Grab did not grab";
     ASSERT_TRUE(main->GrabFrameOpen) << "the click on Grab closed the frame";
 
     const testsupport::PointTwips close = testsupport::ControlOriginOnForm(frame.closeButton);
@@ -168,7 +168,7 @@ TEST_F(GrabFrameTest, WithoutSeeThroughWindowsTheFrameStaysOpaqueAndStillWorks) 
     EXPECT_TRUE(main->GrabFrameOpen);
     EXPECT_TRUE(frame.Visible());
     testsupport::Click(frame.grabButton);
-    EXPECT_EQ(testsupport::PictureSize(main->pic1.Picture()).width, 160);
+    EXPECT_EQ(testsupport::PictureSize(main->pictureView.Picture()).width, 160);
 }
 
 }  // namespace

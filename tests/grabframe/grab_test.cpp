@@ -58,7 +58,7 @@ TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
     tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
     testsupport::Click(frame.grabButton);
 
-    const PicturePixels grab = ReadPicture(main->pic1.Picture());
+    const PicturePixels grab = ReadPicture(main->pictureView.Picture());
     ASSERT_EQ(grab.width, 160);
     ASSERT_EQ(grab.height, 134);
     const auto [left, top] = MarkedCorner(frame);
@@ -68,14 +68,14 @@ TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
 
     EXPECT_EQ(main->View().GrabWidth, 2400);
     EXPECT_EQ(main->View().GrabHeight, 2010);
-    EXPECT_FLOAT_EQ(main->pic1.Left(), 240);
-    EXPECT_FLOAT_EQ(main->pic1.Top(), 600);
-    EXPECT_TRUE(main->pic1.Visible());
+    EXPECT_FLOAT_EQ(main->pictureView.Left(), 240);
+    EXPECT_FLOAT_EQ(main->pictureView.Top(), 600);
+    EXPECT_TRUE(main->pictureView.Visible());
     // Inside its border the view is the whole grab: nothing cropped, nothing added.
-    EXPECT_EQ(main->pic1.ClientWidthPixels(), 160);
-    EXPECT_EQ(main->pic1.ClientHeightPixels(), 134);
-    const PicturePixels kept = ReadPicture(main->pb.Picture());
-    const PicturePixels master = ReadPicture(main->pSize.Picture());
+    EXPECT_EQ(main->pictureView.ClientWidthPixels(), 160);
+    EXPECT_EQ(main->pictureView.ClientHeightPixels(), 134);
+    const PicturePixels kept = ReadPicture(main->originalGrab.Picture());
+    const PicturePixels master = ReadPicture(main->sizeMaster.Picture());
     EXPECT_EQ(kept.colours, grab.colours);
     EXPECT_EQ(master.colours, grab.colours);
 
@@ -92,7 +92,7 @@ TEST_F(FrameGrabTest, AnAreaFourteenTwipsOverAWholePixelIsTruncated) {
     frame.markedRectangle.SetWidth(2414);
     frame.markedRectangle.SetHeight(2024);
     testsupport::Click(frame.grabButton);
-    const testsupport::PixelSize size = testsupport::PictureSize(main->pb.Picture());
+    const testsupport::PixelSize size = testsupport::PictureSize(main->originalGrab.Picture());
     EXPECT_EQ(size.width, 160);
     EXPECT_EQ(size.height, 134);
     EXPECT_EQ(main->View().GrabWidth, platform::ToInt32(frame.markedRectangle.Width()));
@@ -101,7 +101,7 @@ TEST_F(FrameGrabTest, AnAreaFourteenTwipsOverAWholePixelIsTruncated) {
 TEST_F(FrameGrabTest, PartlyOffTheScreenTheGrabKeepsItsSizeWithTheOutsideBlack) {
     tarnvel::GrabFrame& frame = PlaceFrame(-1500, 10500);
     testsupport::Click(frame.grabButton);
-    const PicturePixels grab = ReadPicture(main->pic1.Picture());
+    const PicturePixels grab = ReadPicture(main->pictureView.Picture());
     ASSERT_EQ(grab.width, 160);
     ASSERT_EQ(grab.height, 134);
     const auto [left, top] = MarkedCorner(frame);
@@ -121,10 +121,10 @@ TEST_P(GrabRestoresTheMainWindow, WithTheImageAtItsPlace) {
     testsupport::Click(frame.grabButton);
     testsupport::ProcessEvents();
     EXPECT_EQ(main->WindowState(), runtime::WindowNormal);
-    EXPECT_FLOAT_EQ(main->pic1.Left(), 240);
-    EXPECT_FLOAT_EQ(main->pic1.Top(), 600);
-    EXPECT_TRUE(main->pic1.Visible());
-    EXPECT_EQ(testsupport::PictureSize(main->pic1.Picture()).width, 160);
+    EXPECT_FLOAT_EQ(main->pictureView.Left(), 240);
+    EXPECT_FLOAT_EQ(main->pictureView.Top(), 600);
+    EXPECT_TRUE(main->pictureView.Visible());
+    EXPECT_EQ(testsupport::PictureSize(main->pictureView.Picture()).width, 160);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, GrabRestoresTheMainWindow,
@@ -137,16 +137,16 @@ TEST_F(FrameGrabTest, ASecondGrabReplacesTheFirstAndResetBringsBackTheSecond) {
     testsupport::ProcessEvents();
     testsupport::Click(frame.grabButton);
 
-    const PicturePixels second = ReadPicture(main->pb.Picture());
+    const PicturePixels second = ReadPicture(main->originalGrab.Picture());
     ASSERT_EQ(second.width, (3450 - frame.FrameExtraWidth) / 15);
     const auto [left, top] = MarkedCorner(frame);
     EXPECT_EQ(CompareWithScreen(second, left, top).notStamp, 0);
     EXPECT_EQ(main->View().GrabWidth, 3450 - frame.FrameExtraWidth);
 
     // Change the view, then Reset: the second grab comes back.
-    main->pic1.SetPicture(testsupport::MakePicture(10, 10, [](int32_t, int32_t) { return 0x00FF00FFu; }));
+    main->pictureView.SetPicture(testsupport::MakePicture(10, 10, [](int32_t, int32_t) { return 0x00FF00FFu; }));
     tarnvel::ResetView(main->View());
-    EXPECT_EQ(ReadPicture(main->pic1.Picture()).colours, second.colours);
+    EXPECT_EQ(ReadPicture(main->pictureView.Picture()).colours, second.colours);
 }
 
 }  // namespace

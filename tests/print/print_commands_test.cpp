@@ -24,11 +24,11 @@ class ViewForm : public runtime::Form {
 public:
     ViewForm() : Form("ViewForm") {
         SetClientSize(9000, 7000);
-        pic1.SetBorderStyle(0);
-        pic1.SetAutoRedraw(true);
-        pic1.SetAutoSize(true);
+        pictureView.SetBorderStyle(0);
+        pictureView.SetAutoRedraw(true);
+        pictureView.SetAutoSize(true);
     }
-    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
+    runtime::PictureBox& pictureView = Add<runtime::PictureBox>("pictureView");
 };
 
 class PrintCommandsTest : public PrintingTest {
@@ -47,12 +47,12 @@ protected:
         PrintingTest::TearDown();
     }
     void ShowGrab(int32_t width, int32_t height) {
-        form->pic1.SetPicture(testsupport::MakePicture(width, height, Checker));
-        ASSERT_EQ(testsupport::PictureSize(form->pic1.Image()).width, width);
+        form->pictureView.SetPicture(testsupport::MakePicture(width, height, Checker));
+        ASSERT_EQ(testsupport::PictureSize(form->pictureView.Image()).width, width);
     }
     // The view's image is as it was.
     void ExpectViewUnchanged(int32_t width, int32_t height) {
-        const ole::PictureRef shown = form->pic1.Image();
+        const ole::PictureRef shown = form->pictureView.Image();
         ASSERT_EQ(testsupport::PictureSize(shown).width, width);
         ASSERT_EQ(testsupport::PictureSize(shown).height, height);
         EXPECT_EQ(testsupport::PicturePixel(shown, 15, 5), Checker(15, 5));
@@ -66,7 +66,7 @@ TEST_F(PrintCommandsTest, PrintGivesOnePageWithTheImageAtItsOwnSizeAndNoMessage)
     const int32_t picturesBefore = ole::CountLivePictures();
     const int32_t objectsBefore = gdi::CountLiveObjects().Total();
     testsupport::MessageBoxAnswerer answerer;
-    tarnvel::PrintNormal(form->pic1);
+    tarnvel::PrintNormal(form->pictureView);
     EXPECT_TRUE(answerer.Messages().empty());
     EXPECT_EQ(ole::CountLivePictures(), picturesBefore) << "the printed copy of the view is released";
     EXPECT_EQ(gdi::CountLiveObjects().Total(), objectsBefore);
@@ -109,7 +109,7 @@ TEST_P(PrintToFitTest, GivesExactlyOnePageTurnedToSuitWithTheImageFittedInPropor
     const int32_t picturesBefore = ole::CountLivePictures();
     const int32_t objectsBefore = gdi::CountLiveObjects().Total();
     testsupport::MessageBoxAnswerer answerer;
-    tarnvel::PrintToFit(form->pic1);
+    tarnvel::PrintToFit(form->pictureView);
     EXPECT_TRUE(answerer.Messages().empty());
     EXPECT_EQ(ole::CountLivePictures(), picturesBefore);
     EXPECT_EQ(gdi::CountLiveObjects().Total(), objectsBefore);
@@ -170,15 +170,15 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PrintToFitTest,
 
 TEST_F(PrintCommandsTest, AnEmptyViewSaysThereIsNothingToPrintForEitherCommandAndPrintsNothing) {
     // The view's empty state: no picture and a client area of nothing.
-    form->pic1.SetPicture(ole::PictureRef());
-    form->pic1.SetWidth(1);
-    form->pic1.SetHeight(1);
-    ASSERT_FALSE(form->pic1.Image());
+    form->pictureView.SetPicture(ole::PictureRef());
+    form->pictureView.SetWidth(1);
+    form->pictureView.SetHeight(1);
+    ASSERT_FALSE(form->pictureView.Image());
 
     const int32_t picturesBefore = ole::CountLivePictures();
     for (auto command : {&tarnvel::PrintNormal, &tarnvel::PrintToFit}) {
         testsupport::MessageBoxAnswerer answerer;
-        command(form->pic1);
+        command(form->pictureView);
         EXPECT_EQ(ole::CountLivePictures(), picturesBefore);
         ASSERT_EQ(answerer.Messages().size(), 1u);
         EXPECT_EQ(answerer.Messages()[0].text, "There is no picture to print yet.");
@@ -190,7 +190,7 @@ TEST_F(PrintCommandsTest, AnEmptyViewSaysThereIsNothingToPrintForEitherCommandAn
     // The program goes on: a grab shown afterwards prints.
     ShowGrab(60, 40);
     testsupport::MessageBoxAnswerer answerer;
-    tarnvel::PrintNormal(form->pic1);
+    tarnvel::PrintNormal(form->pictureView);
     EXPECT_TRUE(answerer.Messages().empty());
     EXPECT_FALSE(OnePrintedPdf().empty());
 }

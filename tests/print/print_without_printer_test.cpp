@@ -27,11 +27,11 @@ class ViewForm : public runtime::Form {
 public:
     ViewForm() : Form("ViewForm") {
         SetClientSize(6000, 4000);
-        pic1.SetBorderStyle(0);
-        pic1.SetAutoRedraw(true);
-        pic1.SetAutoSize(true);
+        pictureView.SetBorderStyle(0);
+        pictureView.SetAutoRedraw(true);
+        pictureView.SetAutoSize(true);
     }
-    runtime::PictureBox& pic1 = Add<runtime::PictureBox>("pic1");
+    runtime::PictureBox& pictureView = Add<runtime::PictureBox>("pictureView");
 };
 
 gdi::COLORREF Stripes(int32_t x, int32_t) { return x % 2 ? gdi::RGB(10, 20, 30) : gdi::RGB(200, 100, 50); }
@@ -47,7 +47,7 @@ protected:
         runtime::ResetPrinter();
         form = std::make_unique<ViewForm>();
         form->Show();
-        form->pic1.SetPicture(testsupport::MakePicture(80, 40, Stripes));
+        form->pictureView.SetPicture(testsupport::MakePicture(80, 40, Stripes));
         testsupport::ProcessEvents();
     }
     void TearDown() override {
@@ -65,7 +65,7 @@ protected:
         EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgExclamation);
     }
     void ExpectViewUnchanged() {
-        const ole::PictureRef shown = form->pic1.Image();
+        const ole::PictureRef shown = form->pictureView.Image();
         EXPECT_EQ(testsupport::PictureSize(shown).width, 80);
         EXPECT_EQ(testsupport::PictureSize(shown).height, 40);
         EXPECT_EQ(testsupport::PicturePixel(shown, 3, 7), Stripes(3, 7));
@@ -76,7 +76,7 @@ protected:
 TEST_F(NoDefaultPrinter, PrintShowsFailedPrintOnceAndTheProgramGoesOn) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         testsupport::MessageBoxAnswerer answerer;
-        tarnvel::PrintNormal(form->pic1);
+        tarnvel::PrintNormal(form->pictureView);
         ExpectOneFailedPrint(answerer);
     }
     ExpectViewUnchanged();
@@ -85,7 +85,7 @@ TEST_F(NoDefaultPrinter, PrintShowsFailedPrintOnceAndTheProgramGoesOn) {
 TEST_F(NoDefaultPrinter, PrintToFitShowsFailedPrintOnceAndTheProgramGoesOn) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         testsupport::MessageBoxAnswerer answerer;
-        tarnvel::PrintToFit(form->pic1);
+        tarnvel::PrintToFit(form->pictureView);
         ExpectOneFailedPrint(answerer);
     }
     ExpectViewUnchanged();
@@ -98,8 +98,8 @@ TEST_F(NoDefaultPrinter, ThePrinterRaisesInsteadOfPrinting) {
     } catch (const platform::RuntimeError& error) {
         EXPECT_EQ(error.Number(), runtime::ErrorNoPrinterInformation);
     }
-    EXPECT_THROW(runtime::Printer().PaintPicture(form->pic1.Image(), 0, 0), platform::RuntimeError);
-    EXPECT_THROW(tarnvel::PrintPictureToFitPage(runtime::Printer(), form->pic1.Image()), platform::RuntimeError);
+    EXPECT_THROW(runtime::Printer().PaintPicture(form->pictureView.Image(), 0, 0), platform::RuntimeError);
+    EXPECT_THROW(tarnvel::PrintPictureToFitPage(runtime::Printer(), form->pictureView.Image()), platform::RuntimeError);
     EXPECT_NO_THROW(runtime::Printer().EndDoc()) << "no job is open, so there is nothing to hand on";
 }
 

@@ -47,19 +47,19 @@ gdi::COLORREF Quarters(int32_t width, int32_t height, int32_t x, int32_t y) {
     return 0x00F0F0F0u - ramp;
 }
 
-// A window holding a view box set up as the main window's pic1.
+// A window holding a view box set up as the main window's pictureView.
 class SaveImageAsCommand : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.isValid());
-        pic1.SetAutoRedraw(true);
-        pic1.SetAutoSize(true);
-        pic1.SetBorderStyle(1);
-        pic1.SetBackColor(0x00FFFFFF);
-        pic1.Move(240, 600);
+        pictureView.SetAutoRedraw(true);
+        pictureView.SetAutoSize(true);
+        pictureView.SetBorderStyle(1);
+        pictureView.SetBackColor(0x00FFFFFF);
+        pictureView.Move(240, 600);
         form->SetClientSize(9000, 6000);
         form->Show();
-        pic1.SetPicture(testsupport::MakePicture(64, 48, [](int32_t x, int32_t y) { return Quarters(64, 48, x, y); }));
+        pictureView.SetPicture(testsupport::MakePicture(64, 48, [](int32_t x, int32_t y) { return Quarters(64, 48, x, y); }));
     }
     void TearDown() override {
         form->Unload();
@@ -68,22 +68,22 @@ protected:
 
     // As a zoom leaves it: the client 1.5 times the grab, painted scaled.
     void ZoomView() {
-        const ole::PictureRef grab = pic1.Picture();
-        pic1.SetWidth((96 + 2) * kTwips);
-        pic1.SetHeight((72 + 2) * kTwips);
-        pic1.PaintPicture(grab, 0, 0, pic1.ScaleWidth(), pic1.ScaleHeight());
-        ASSERT_EQ(pic1.ClientWidthPixels(), 96);
-        ASSERT_EQ(pic1.ClientHeightPixels(), 72);
+        const ole::PictureRef grab = pictureView.Picture();
+        pictureView.SetWidth((96 + 2) * kTwips);
+        pictureView.SetHeight((72 + 2) * kTwips);
+        pictureView.PaintPicture(grab, 0, 0, pictureView.ScaleWidth(), pictureView.ScaleHeight());
+        ASSERT_EQ(pictureView.ClientWidthPixels(), 96);
+        ASSERT_EQ(pictureView.ClientHeightPixels(), 72);
     }
 
     std::vector<gdi::COLORREF> ViewPixels() const {
         std::vector<gdi::COLORREF> pixels;
-        for (int32_t y = 0; y < pic1.ClientHeightPixels(); ++y)
-            for (int32_t x = 0; x < pic1.ClientWidthPixels(); ++x) pixels.push_back(gdi::GetPixel(pic1.hDC(), x, y));
+        for (int32_t y = 0; y < pictureView.ClientHeightPixels(); ++y)
+            for (int32_t x = 0; x < pictureView.ClientWidthPixels(); ++x) pixels.push_back(gdi::GetPixel(pictureView.hDC(), x, y));
         return pixels;
     }
 
-    void Save() { tarnvel::SaveImageAs(pic1, form->hWnd()); }
+    void Save() { tarnvel::SaveImageAs(pictureView, form->hWnd()); }
 
     std::string Folder() const { return scratch.path().toStdString(); }
     std::string Path(const std::string& name) const { return Folder() + "/" + name; }
@@ -99,7 +99,7 @@ protected:
     QTemporaryDir scratch;
     QTemporaryDir decodeScratch;
     std::unique_ptr<runtime::Form> form = std::make_unique<runtime::Form>("MainWindow");
-    runtime::PictureBox& pic1 = form->Add<runtime::PictureBox>("pic1");
+    runtime::PictureBox& pictureView = form->Add<runtime::PictureBox>("pictureView");
 };
 
 int Channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
@@ -137,15 +137,15 @@ TEST_F(SaveImageAsCommand, SavesAJpgNameAsJpegOfTheViewAsShown) {
     }
     // the view shows the same image, now held as its picture
     EXPECT_EQ(ViewPixels(), shown);
-    ASSERT_TRUE(pic1.Picture());
-    EXPECT_EQ(testsupport::PictureSize(pic1.Picture()).width, 96);
-    EXPECT_EQ(testsupport::PicturePixel(pic1.Picture(), 95, 71), shown.back());
+    ASSERT_TRUE(pictureView.Picture());
+    EXPECT_EQ(testsupport::PictureSize(pictureView.Picture()).width, 96);
+    EXPECT_EQ(testsupport::PicturePixel(pictureView.Picture(), 95, 71), shown.back());
 }
 
 TEST_F(SaveImageAsCommand, SavesABmpNameInAnyCaseAsTheViewPixelForPixel) {
     ZoomView();
     const std::vector<gdi::COLORREF> shown = ViewPixels();
-    const ole::PictureRef pictureBefore = pic1.Picture();
+    const ole::PictureRef pictureBefore = pictureView.Picture();
     comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), "SHOT.Bmp");
     testsupport::MessageBoxAnswerer messages;
     Save();
@@ -159,7 +159,7 @@ TEST_F(SaveImageAsCommand, SavesABmpNameInAnyCaseAsTheViewPixelForPixel) {
         for (int32_t x = 0; x < 96; ++x)
             ASSERT_EQ(image->At(x, y), shown[static_cast<std::size_t>(y) * 96 + x]) << x << "," << y;
     EXPECT_EQ(saveastest::FileBytes(Path("SHOT.Bmp")).substr(0, 2), "BM");
-    EXPECT_EQ(pic1.Picture().get(), pictureBefore.get()) << "the BMP branch leaves the picture alone";
+    EXPECT_EQ(pictureView.Picture().get(), pictureBefore.get()) << "the BMP branch leaves the picture alone";
 }
 
 TEST_F(SaveImageAsCommand, SavesANameEndingInBmpWithoutADotAsBmpUnderExactlyThatPath) {
@@ -252,7 +252,7 @@ TEST_F(SaveImageAsCommand, WritesNothingForOtherNamesAndSaysSo) {
 TEST_F(SaveImageAsCommand, CancelWritesNothingAndLeavesTheView) {
     ZoomView();
     const std::vector<gdi::COLORREF> shown = ViewPixels();
-    const ole::PictureRef pictureBefore = pic1.Picture();
+    const ole::PictureRef pictureBefore = pictureView.Picture();
     comdlgtest::WhenSaveDialogOpens([](QFileDialog& dialog) {
         comdlgtest::TypeFileName(dialog, "shot.jpg");
         comdlgtest::PressCancel(dialog);
@@ -262,7 +262,7 @@ TEST_F(SaveImageAsCommand, CancelWritesNothingAndLeavesTheView) {
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_TRUE(FilesInFolder().empty());
     EXPECT_EQ(ViewPixels(), shown);
-    EXPECT_EQ(pic1.Picture().get(), pictureBefore.get());
+    EXPECT_EQ(pictureView.Picture().get(), pictureBefore.get());
 }
 
 TEST_F(SaveImageAsCommand, ReplacesAnExistingFileOnceTheUserAgrees) {
@@ -396,11 +396,11 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, SaveImageAsFailure, testing::Values(Failin
 
 TEST_F(SaveImageAsCommand, AnEmptyViewSaysThereIsNothingToSaveWithoutAsking) {
     // as Clear leaves it
-    pic1.SetPicture(ole::PictureRef());
-    pic1.SetWidth(1);
-    pic1.SetHeight(1);
-    pic1.SetLeft(-10);
-    pic1.SetVisible(false);
+    pictureView.SetPicture(ole::PictureRef());
+    pictureView.SetWidth(1);
+    pictureView.SetHeight(1);
+    pictureView.SetLeft(-10);
+    pictureView.SetVisible(false);
     bool asked = false;
     const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
         asked = true;
@@ -416,9 +416,9 @@ TEST_F(SaveImageAsCommand, AnEmptyViewSaysThereIsNothingToSaveWithoutAsking) {
 }
 
 TEST_F(SaveImageAsCommand, AViewStretchedToNoPixelsKeepsItsPictureWhenTheJpegFails) {
-    pic1.SetWidth(2 * kTwips);  // the border alone
-    ASSERT_EQ(pic1.ClientWidthPixels(), 0);
-    const ole::PictureRef pictureBefore = pic1.Picture();
+    pictureView.SetWidth(2 * kTwips);  // the border alone
+    ASSERT_EQ(pictureView.ClientWidthPixels(), 0);
+    const ole::PictureRef pictureBefore = pictureView.Picture();
     const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
         return std::optional<comdlg::SaveDialogChoice>({Path("thin.jpg"), 2});
     });
@@ -426,7 +426,7 @@ TEST_F(SaveImageAsCommand, AViewStretchedToNoPixelsKeepsItsPictureWhenTheJpegFai
     Save();
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].text, "Failed to save the picture to the file: '" + Path("thin.jpg") + "'");
-    EXPECT_EQ(pic1.Picture().get(), pictureBefore.get());
+    EXPECT_EQ(pictureView.Picture().get(), pictureBefore.get());
     EXPECT_TRUE(FilesInFolder().empty());
 }
 

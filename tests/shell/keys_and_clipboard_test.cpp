@@ -82,7 +82,7 @@ TEST_F(KeysAndClipboardTest, CopyPutsTheViewAsItShowsOnTheClipboardAsPngAndBmp) 
     form->GrabWholeScreen();
     // as a zoom leaves it: the view larger than the grab, drawn anew
     testsupport::ChooseMenu(form->zoom50Item);
-    const ole::PictureRef shown = form->pic1.Image();
+    const ole::PictureRef shown = form->pictureView.Image();
     const PicturePixels expected = ReadPicture(shown);
     ASSERT_GT(expected.width, desktop->Width());
 

@@ -60,16 +60,16 @@ TEST_F(LayoutTest, MinimizedWindowKeepsTheToolbarWidthUntilRestored) {
 }
 
 TEST_F(LayoutTest, StartsWithAnEmptyHiddenViewAndHiddenPanels) {
-    EXPECT_FALSE(form->pic1.Visible());
-    EXPECT_FALSE(form->pic1.Picture());
-    EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), 1);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), 1);
+    EXPECT_FALSE(form->pictureView.Visible());
+    EXPECT_FALSE(form->pictureView.Picture());
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), -10);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 1);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), 1);
     EXPECT_FALSE(form->aboutPanel.Visible());
     EXPECT_FALSE(form->tipsPanel.Visible());
-    EXPECT_FALSE(form->pSize.Visible());
-    EXPECT_FALSE(form->pb.Visible());
-    EXPECT_FALSE(form->picImageEffect.Visible());
+    EXPECT_FALSE(form->sizeMaster.Visible());
+    EXPECT_FALSE(form->originalGrab.Visible());
+    EXPECT_FALSE(form->turnScratch.Visible());
     EXPECT_EQ(form->AppFolder, runtime::App().Path());
     EXPECT_EQ(form->Caption(), "Tarnvel");
 }
@@ -158,7 +158,7 @@ TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
     for (runtime::MenuItem* item : {&form->definedSizeItem, &form->activeWindowItem, &form->zoomCustomItem}) {
         testsupport::ChooseMenu(*item);
         EXPECT_TRUE(form->IsLoaded()) << item->Name();
-        EXPECT_FALSE(form->pic1.Visible()) << item->Name();
+        EXPECT_FALSE(form->pictureView.Visible()) << item->Name();
     }
 }
 

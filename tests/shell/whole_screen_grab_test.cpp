@@ -1,5 +1,5 @@
 // The whole-screen grab through the main window: the screen in the view at
-// its fixed place, stamped, and the same image in pic1, pb and pSize.
+// its fixed place, stamped, and the same image in pictureView, originalGrab and sizeMaster.
 
 #include <gtest/gtest.h>
 
@@ -48,34 +48,34 @@ Difference CompareWithPattern(const PicturePixels& picture) {
 TEST_F(WholeScreenGrabTest, ClickOnTheToolbarShowsTheScreenAtItsPlace) {
     testsupport::Click(form->wholeScreenButton);
 
-    const PicturePixels grab = ReadPicture(form->pic1.Picture());
+    const PicturePixels grab = ReadPicture(form->pictureView.Picture());
     EXPECT_EQ(grab.width, 1024);
     EXPECT_EQ(grab.height, 768);
     EXPECT_EQ(form->View().GrabWidth, 15360);
     EXPECT_EQ(form->View().GrabHeight, 11520);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240);
-    EXPECT_FLOAT_EQ(form->pic1.Top(), 600);
-    EXPECT_TRUE(form->pic1.Visible());
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024);
-    EXPECT_EQ(form->pic1.ClientHeightPixels(), 768);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 600);
+    EXPECT_TRUE(form->pictureView.Visible());
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1024);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 768);
 }
 
 TEST_F(WholeScreenGrabTest, MenuItemGrabsTheSameWay) {
     testsupport::ChooseMenu(form->wholeScreenItem);
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()).width, 1024);
-    EXPECT_TRUE(form->pic1.Visible());
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()).width, 1024);
+    EXPECT_TRUE(form->pictureView.Visible());
 }
 
 TEST_F(WholeScreenGrabTest, ViewResetCopyAndSizingMasterHoldTheSameStampedImage) {
     testsupport::Click(form->wholeScreenButton);
 
-    const PicturePixels shown = ReadPicture(form->pic1.Picture());
+    const PicturePixels shown = ReadPicture(form->pictureView.Picture());
     ASSERT_EQ(shown.width, 1024);
-    EXPECT_EQ(ReadPicture(form->pb.Picture()), shown);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), shown);
-    EXPECT_EQ(ReadPicture(form->pic1.Image()), shown);
-    EXPECT_EQ(ReadPicture(form->pb.Image()), shown);
-    EXPECT_EQ(ReadPicture(form->pSize.Image()), shown);
+    EXPECT_EQ(ReadPicture(form->originalGrab.Picture()), shown);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), shown);
+    EXPECT_EQ(ReadPicture(form->pictureView.Image()), shown);
+    EXPECT_EQ(ReadPicture(form->originalGrab.Image()), shown);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Image()), shown);
     EXPECT_GT(CompareWithPattern(shown).stampPixels, 0);
 }
 
@@ -83,7 +83,7 @@ TEST_F(WholeScreenGrabTest, StampIsLightGreyInOneLineAtATenthOfTheHeight) {
     std::vector<double> offsetsBelowTheTenth;
     for (int attempt = 0; attempt < 3; ++attempt) {
         form->GrabWholeScreen();
-        const PicturePixels shown = ReadPicture(form->pic1.Picture());
+        const PicturePixels shown = ReadPicture(form->pictureView.Picture());
         const Difference difference = CompareWithPattern(shown);
         ASSERT_GT(difference.stampPixels, 20);
         // Anti-aliased glyph edges may blend, but the stamp colour dominates.
@@ -92,9 +92,9 @@ TEST_F(WholeScreenGrabTest, StampIsLightGreyInOneLineAtATenthOfTheHeight) {
         // One line of 8-point text: the changed rows span less than 20 pixels.
         EXPECT_LT(difference.lastRow - difference.firstRow, 20);
 
-        // The line starts at CurrentY = pic1.Height * d / 10 (twips); the first
+        // The line starts at CurrentY = pictureView.Height * d / 10 (twips); the first
         // inked row lies within the line's first few pixels below it.
-        const double tenthPixels = form->pic1.Height() / 10.0 / 15.0;
+        const double tenthPixels = form->pictureView.Height() / 10.0 / 15.0;
         const int32_t tenth = static_cast<int32_t>(std::floor(difference.firstRow / tenthPixels));
         ASSERT_GE(tenth, 0);
         ASSERT_LE(tenth, 9);
@@ -130,13 +130,13 @@ class BorderTest : public WholeScreenGrabTest, public ::testing::WithParamInterf
 TEST_P(BorderTest, GrabGivesABorderOnlyWhenTheMenuSaysSo) {
     const BorderCase& border = GetParam();
     form->showBorderItem.SetChecked(border.borderChecked);
-    form->pic1.SetBorderStyle(border.borderBefore);
+    form->pictureView.SetBorderStyle(border.borderBefore);
 
     testsupport::Click(form->wholeScreenButton);
 
-    EXPECT_EQ(form->pic1.BorderStyle(), border.borderAfter);
+    EXPECT_EQ(form->pictureView.BorderStyle(), border.borderAfter);
     // AutoSize makes the client area the picture's size, border or not.
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(MenuBorder, BorderTest,
@@ -148,7 +148,7 @@ TEST_F(WholeScreenGrabTest, EachGrabReplacesTheLastOne) {
     desktop->Fill(gdi::RGB(0x10, 0x20, 0x30));
     form->GrabWholeScreen();
 
-    for (const runtime::PictureBox* box : {&form->pic1, &form->pb, &form->pSize}) {
+    for (const runtime::PictureBox* box : {&form->pictureView, &form->originalGrab, &form->sizeMaster}) {
         const PicturePixels held = ReadPicture(box->Picture());
         ASSERT_EQ(held.width, 1024) << box->Name();
         EXPECT_EQ(held.At(1023, 767), gdi::RGB(0x10, 0x20, 0x30)) << box->Name();
@@ -187,7 +187,7 @@ TEST_F(WholeScreenGrabTest, ActiveWindowCaptureCopiesTheForegroundWindowWithItsF
     ASSERT_EQ(captured.height, 150);
     EXPECT_EQ(captured.At(0, 0), PatternAt(100, 50));
     EXPECT_EQ(captured.At(199, 149), PatternAt(299, 199));
-    EXPECT_FALSE(form->pic1.Visible()) << "only CaptureScreen touches the view";
+    EXPECT_FALSE(form->pictureView.Visible()) << "only CaptureScreen touches the view";
 }
 
 TEST_F(WholeScreenGrabTest, FormCapturesCopyTheWholeWindowOrItsClientArea) {
@@ -214,7 +214,7 @@ TEST_F(WholeScreenGrabTest, FormCapturesCopyTheWholeWindowOrItsClientArea) {
     EXPECT_EQ(client.At(0, 0), PatternAt(inner.left, inner.top));
     EXPECT_EQ(client.At(client.width - 1, client.height - 1),
               PatternAt(inner.left + client.width - 1, inner.top + client.height - 1));
-    EXPECT_FALSE(form->pic1.Visible()) << "only CaptureScreen touches the view";
+    EXPECT_FALSE(form->pictureView.Visible()) << "only CaptureScreen touches the view";
 }
 
 }  // namespace

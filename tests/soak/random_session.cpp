@@ -70,13 +70,13 @@ int32_t RandomSession::Uniform(int32_t low, int32_t high) {
     return std::uniform_int_distribution<int32_t>(low, high)(random_);
 }
 
-bool RandomSession::ViewHasPicture() const { return static_cast<bool>(form_.pic1.Picture()); }
+bool RandomSession::ViewHasPicture() const { return static_cast<bool>(form_.pictureView.Picture()); }
 
 RandomSession::ViewPixels RandomSession::ViewClientPixels() const {
-    const runtime::PictureBox& pic1 = form_.pic1;
-    const int16_t unit = pic1.ScaleMode();
-    return {static_cast<int32_t>(std::lround(pic1.ScaleX(pic1.ScaleWidth(), unit, 3))),
-            static_cast<int32_t>(std::lround(pic1.ScaleY(pic1.ScaleHeight(), unit, 3)))};
+    const runtime::PictureBox& pictureView = form_.pictureView;
+    const int16_t unit = pictureView.ScaleMode();
+    return {static_cast<int32_t>(std::lround(pictureView.ScaleX(pictureView.ScaleWidth(), unit, 3))),
+            static_cast<int32_t>(std::lround(pictureView.ScaleY(pictureView.ScaleHeight(), unit, 3)))};
 }
 
 // A message the command may show is expected; any other is a finding.
@@ -211,11 +211,11 @@ void RandomSession::CloseGrabFrame() {
 // ---- the view ----
 
 void RandomSession::DragImage() {
-    if (!form_.pic1.Visible()) return WholeScreenGrab();
+    if (!form_.pictureView.Visible()) return WholeScreenGrab();
     // a point of the image that the window shows
-    const testsupport::PointTwips origin = testsupport::ControlOriginOnForm(form_.pic1);
-    const float clientWidth = form_.pic1.Width() - 2 * (origin.x - form_.pic1.Left());
-    const float clientHeight = form_.pic1.Height() - 2 * (origin.y - form_.pic1.Top());
+    const testsupport::PointTwips origin = testsupport::ControlOriginOnForm(form_.pictureView);
+    const float clientWidth = form_.pictureView.Width() - 2 * (origin.x - form_.pictureView.Left());
+    const float clientHeight = form_.pictureView.Height() - 2 * (origin.y - form_.pictureView.Top());
     const float left = std::max(origin.x, 60.f), top = std::max(origin.y, kBelowToolbar);
     const float right = std::min(origin.x + clientWidth, form_.ScaleWidth() - 60);
     const float bottom = std::min(origin.y + clientHeight, form_.ScaleHeight() - kAboveBottomStrip);
@@ -225,16 +225,16 @@ void RandomSession::DragImage() {
     const float y = static_cast<float>(Uniform(static_cast<int32_t>(top) + 15, static_cast<int32_t>(bottom) - 15));
     const int button = std::array<int, 3>{1, 2, 4}[random_() % 3];
     const float dx = static_cast<float>(Uniform(-2500, 2500)), dy = static_cast<float>(Uniform(-2000, 2000));
-    testsupport::Press(form_.pic1, x - origin.x, y - origin.y, button);
-    testsupport::Move(form_.pic1, x - origin.x + dx / 2, y - origin.y + dy / 2);
-    testsupport::Move(form_.pic1, x - origin.x + dx, y - origin.y + dy);
-    testsupport::Release(form_.pic1, x - origin.x + dx, y - origin.y + dy, button);
+    testsupport::Press(form_.pictureView, x - origin.x, y - origin.y, button);
+    testsupport::Move(form_.pictureView, x - origin.x + dx / 2, y - origin.y + dy / 2);
+    testsupport::Move(form_.pictureView, x - origin.x + dx, y - origin.y + dy);
+    testsupport::Release(form_.pictureView, x - origin.x + dx, y - origin.y + dy, button);
 }
 
 void RandomSession::Stretch() {
-    if (!form_.pic1.Visible()) return Zoom();
-    const float left = form_.pic1.Left(), top = form_.pic1.Top();
-    const float width = form_.pic1.Width(), height = form_.pic1.Height();
+    if (!form_.pictureView.Visible()) return Zoom();
+    const float left = form_.pictureView.Left(), top = form_.pictureView.Top();
+    const float width = form_.pictureView.Width(), height = form_.pictureView.Height();
     const float right = std::nearbyint(left + width), bottom = std::nearbyint(top + height);
     const float maxX = form_.ScaleWidth() - 30, maxY = form_.ScaleHeight() - kAboveBottomStrip;
     float x = 0, y = 0;
@@ -365,14 +365,14 @@ void RandomSession::Clear() {
     testsupport::MessageBoxAnswerer answerer;
     testsupport::Click(form_.clearIcon);
     NoteMessages(Texts(answerer), "clear");
-    if (form_.pic1.Visible() || form_.pic1.Picture())
+    if (form_.pictureView.Visible() || form_.pictureView.Picture())
         Problem("Clear left the view showing a picture");
 }
 
 // The border goes round the picture: the picture keeps its pixels and its size.
 void RandomSession::ToggleBorder() {
     Count("border");
-    const bool shown = ViewHasPicture() && form_.pic1.Visible();
+    const bool shown = ViewHasPicture() && form_.pictureView.Visible();
     const ViewPixels before = ViewClientPixels();
     testsupport::ChooseMenu(form_.showBorderItem);
     if (!shown) return;

@@ -56,7 +56,7 @@ void RandomSession::SaveFromMenuOrToolbar() {
 ExpectedPicture RandomSession::ExpectedFromView(bool jpeg) {
     ExpectedPicture expected;
     expected.jpeg = jpeg;
-    const ole::PictureRef shown = form_.pic1.Image();
+    const ole::PictureRef shown = form_.pictureView.Image();
     const testsupport::PixelSize size = testsupport::PictureSize(shown);
     expected.width = size.width;
     expected.height = size.height;

@@ -11,49 +11,49 @@ using ClearTest = ViewTest;
 
 TEST_F(ClearTest, ClearThenResetLoadsTheGrabButLeavesItHiddenOffTheEdge) {
     testsupport::Click(form->wholeScreenButton);
-    const Pixels grab = ReadPicture(form->pb.Picture());
+    const Pixels grab = ReadPicture(form->originalGrab.Picture());
     ASSERT_EQ(grab.width, 1024);
-    const float top = form->pic1.Top();
+    const float top = form->pictureView.Top();
 
     testsupport::Click(form->clearIcon);
-    EXPECT_FALSE(form->pic1.Picture());
-    EXPECT_FLOAT_EQ(form->pic1.Width(), 1);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), 1);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
-    EXPECT_FLOAT_EQ(form->pic1.Top(), top);
-    EXPECT_FALSE(form->pic1.Visible());
-    EXPECT_EQ(ReadPicture(form->pb.Picture()), grab) << "Clear leaves pb alone";
+    EXPECT_FALSE(form->pictureView.Picture());
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 1);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), 1);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), -10);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), top);
+    EXPECT_FALSE(form->pictureView.Visible());
+    EXPECT_EQ(ReadPicture(form->originalGrab.Picture()), grab) << "Clear leaves originalGrab alone";
     EXPECT_EQ(View().GrabWidth, 15360);
 
     testsupport::ChooseMenu(form->resetItem);
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), grab);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), grab);
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024) << "AutoSize gives the grab's size back";
-    EXPECT_FALSE(form->pic1.Visible());
-    EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), grab);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), grab);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1024) << "AutoSize gives the grab's size back";
+    EXPECT_FALSE(form->pictureView.Visible());
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), -10);
 }
 
 TEST_F(ClearTest, EveryZoomItemOnAClearedViewChangesNothing) {
     testsupport::Click(form->wholeScreenButton);
     testsupport::Click(form->clearIcon);
-    const Pixels master = ReadPicture(form->pSize.Picture());
+    const Pixels master = ReadPicture(form->sizeMaster.Picture());
     for (runtime::MenuItem* item :
          {&form->zoomMinus50Item, &form->zoomMinus25Item, &form->zoom25Item, &form->zoom50Item, &form->zoom100Item}) {
         testsupport::ChooseMenu(*item);
-        EXPECT_FALSE(form->pic1.Picture()) << item->Caption();
-        EXPECT_FLOAT_EQ(form->pic1.Width(), 1) << item->Caption();
-        EXPECT_FLOAT_EQ(form->pic1.Height(), 1) << item->Caption();
-        EXPECT_FLOAT_EQ(form->pic1.Left(), -10) << item->Caption();
+        EXPECT_FALSE(form->pictureView.Picture()) << item->Caption();
+        EXPECT_FLOAT_EQ(form->pictureView.Width(), 1) << item->Caption();
+        EXPECT_FLOAT_EQ(form->pictureView.Height(), 1) << item->Caption();
+        EXPECT_FLOAT_EQ(form->pictureView.Left(), -10) << item->Caption();
     }
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), master);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), master);
 }
 
 TEST_F(ClearTest, ResetBeforeAnyGrabDoesNothing) {
     testsupport::ChooseMenu(form->resetItem);
-    EXPECT_FALSE(form->pic1.Picture());
-    EXPECT_FALSE(form->pSize.Picture());
-    EXPECT_FALSE(form->pic1.Visible());
-    EXPECT_FLOAT_EQ(form->pic1.Left(), -10);
+    EXPECT_FALSE(form->pictureView.Picture());
+    EXPECT_FALSE(form->sizeMaster.Picture());
+    EXPECT_FALSE(form->pictureView.Visible());
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), -10);
 }
 
 using BorderTest = ViewTest;
@@ -61,20 +61,20 @@ using BorderTest = ViewTest;
 TEST_F(BorderTest, TheSettingSurvivesClearAndTheNextGrab) {
     ASSERT_TRUE(form->showBorderItem.Checked());
     testsupport::Click(form->wholeScreenButton);
-    const float width = form->pic1.Width();
-    const Pixels picture = ReadPicture(form->pic1.Picture());
+    const float width = form->pictureView.Width();
+    const Pixels picture = ReadPicture(form->pictureView.Picture());
 
     testsupport::ChooseMenu(form->showBorderItem);
     EXPECT_FALSE(form->showBorderItem.Checked());
-    EXPECT_EQ(form->pic1.BorderStyle(), 0);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width - 2 * kTwipsPerPixel) << "the box loses its border, not its picture";
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
+    EXPECT_EQ(form->pictureView.BorderStyle(), 0);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width - 2 * kTwipsPerPixel) << "the box loses its border, not its picture";
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), picture);
 
     testsupport::Click(form->clearIcon);
     testsupport::Click(form->wholeScreenButton);
-    EXPECT_EQ(form->pic1.BorderStyle(), 0) << "a grab while unchecked shows no border";
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), 1024 * kTwipsPerPixel);
+    EXPECT_EQ(form->pictureView.BorderStyle(), 0) << "a grab while unchecked shows no border";
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1024);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 1024 * kTwipsPerPixel);
 }
 
 TEST_F(BorderTest, TogglingTwiceIsBackToCheckedWithABorder) {
@@ -82,7 +82,7 @@ TEST_F(BorderTest, TogglingTwiceIsBackToCheckedWithABorder) {
     testsupport::ChooseMenu(form->showBorderItem);
     testsupport::ChooseMenu(form->showBorderItem);
     EXPECT_TRUE(form->showBorderItem.Checked());
-    EXPECT_EQ(form->pic1.BorderStyle(), 1);
+    EXPECT_EQ(form->pictureView.BorderStyle(), 1);
 }
 
 // The toggle changes the frame around the picture, never the picture: what
@@ -91,52 +91,52 @@ TEST_F(BorderTest, TogglingTwiceIsBackToCheckedWithABorder) {
 TEST_F(BorderTest, TogglingKeepsThePictureAndAFlipAfterwardsIsExact) {
     const Pixels grab = MakePixels(90, 70, PatternColour);
     LoadGrab(grab);
-    const float width = form->pic1.Width(), height = form->pic1.Height();
+    const float width = form->pictureView.Width(), height = form->pictureView.Height();
     for (int toggles = 1; toggles <= 3; ++toggles) {
         testsupport::ChooseMenu(form->showBorderItem);
         const float change = form->showBorderItem.Checked() ? 0 : -2 * kTwipsPerPixel;
-        EXPECT_FLOAT_EQ(form->pic1.Width(), width + change) << toggles << " toggles";
-        EXPECT_FLOAT_EQ(form->pic1.Height(), height + change) << toggles << " toggles";
-        EXPECT_EQ(form->pic1.ClientWidthPixels(), 90) << toggles << " toggles";
-        EXPECT_EQ(ReadPicture(form->pic1.Image()), grab) << toggles << " toggles: the surface is the grab";
+        EXPECT_FLOAT_EQ(form->pictureView.Width(), width + change) << toggles << " toggles";
+        EXPECT_FLOAT_EQ(form->pictureView.Height(), height + change) << toggles << " toggles";
+        EXPECT_EQ(form->pictureView.ClientWidthPixels(), 90) << toggles << " toggles";
+        EXPECT_EQ(ReadPicture(form->pictureView.Image()), grab) << toggles << " toggles: the surface is the grab";
     }
     ASSERT_FALSE(form->showBorderItem.Checked());
 
     testsupport::ChooseMenu(form->flipHorizontalItem);
     const Pixels mirrored = MakePixels(90, 70, [&](int32_t x, int32_t y) { return grab.At(89 - x, y); });
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), mirrored);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), mirrored);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), mirrored);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), mirrored);
 
     testsupport::ChooseMenu(form->showBorderItem);
     testsupport::ChooseMenu(form->flipVerticalItem);
     const Pixels halfTurned = MakePixels(90, 70, [&](int32_t x, int32_t y) { return grab.At(89 - x, 69 - y); });
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), halfTurned);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), halfTurned);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), halfTurned);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), halfTurned);
 }
 
 class DragTest : public ViewTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DragTest, AnyButtonMovesTheImageByThePointersTravel) {
     LoadGrab(MakePixels(100, 60, PatternColour));
-    const Pixels picture = ReadPicture(form->pic1.Picture());
+    const Pixels picture = ReadPicture(form->pictureView.Picture());
     const int button = GetParam();
 
-    testsupport::Press(form->pic1, 300, 300, button);
-    testsupport::Move(form->pic1, 300 + 450, 300 + 150);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 + 450);
-    EXPECT_FLOAT_EQ(form->pic1.Top(), 600 + 150);
+    testsupport::Press(form->pictureView, 300, 300, button);
+    testsupport::Move(form->pictureView, 300 + 450, 300 + 150);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240 + 450);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 600 + 150);
     // The grabbed point stays under the pointer: the same spot in the moved box's terms.
-    testsupport::Move(form->pic1, 300 + 90, 300 - 60);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 + 450 + 90);
-    EXPECT_FLOAT_EQ(form->pic1.Top(), 600 + 150 - 60);
+    testsupport::Move(form->pictureView, 300 + 90, 300 - 60);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240 + 450 + 90);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 600 + 150 - 60);
     // The pointer is over the grabbed point, (300, 300) of the moved box.
-    testsupport::Release(form->pic1, 300, 300, button);
+    testsupport::Release(form->pictureView, 300, 300, button);
 
     // After the release, moving over the image moves nothing.
-    testsupport::Move(form->pic1, 600, 600);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 + 450 + 90);
-    EXPECT_FLOAT_EQ(form->pic1.Top(), 600 + 150 - 60);
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture) << "a drag moves the box only";
+    testsupport::Move(form->pictureView, 600, 600);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240 + 450 + 90);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 600 + 150 - 60);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), picture) << "a drag moves the box only";
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
@@ -144,22 +144,22 @@ INSTANTIATE_TEST_SUITE_P(Buttons, DragTest,
 
 TEST_F(ViewTest, DraggingPastTheWindowsLeftEdgeAndBackRestoresThePlace) {
     LoadGrab(MakePixels(100, 60, PatternColour));
-    testsupport::Press(form->pic1, 150, 150);
-    testsupport::Move(form->pic1, 150 - 600, 150);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240 - 600);
-    testsupport::Move(form->pic1, 150 + 600, 150);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240);
-    EXPECT_FLOAT_EQ(form->pic1.Top(), 600);
-    testsupport::Release(form->pic1, 150, 150);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240);
+    testsupport::Press(form->pictureView, 150, 150);
+    testsupport::Move(form->pictureView, 150 - 600, 150);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240 - 600);
+    testsupport::Move(form->pictureView, 150 + 600, 150);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 600);
+    testsupport::Release(form->pictureView, 150, 150);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240);
 }
 
 TEST_F(ViewTest, AnyMoveOverTheImageHidesTheTipsPanel) {
     LoadGrab(MakePixels(100, 60, PatternColour));
     form->tipsPanel.SetVisible(true);
-    testsupport::Move(form->pic1, 300, 300);
+    testsupport::Move(form->pictureView, 300, 300);
     EXPECT_FALSE(form->tipsPanel.Visible());
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240) << "no drag without a press";
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240) << "no drag without a press";
 }
 
 }  // namespace

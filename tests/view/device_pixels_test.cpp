@@ -43,11 +43,11 @@ TEST_F(DevicePixelsAt192Dpi, TheWholeScreenGrabKeepsEveryPixelOfTheScreen) {
     // 7.5 twips a pixel, not 8: 1024 x 768 pixels, not 960 x 720.
     EXPECT_FLOAT_EQ(View().GrabWidth, 1024 * 7.5f);
     EXPECT_FLOAT_EQ(View().GrabHeight, 768 * 7.5f);
-    const Pixels kept = ReadPicture(form->pb.Picture());
+    const Pixels kept = ReadPicture(form->originalGrab.Picture());
     ASSERT_EQ(kept.width, 1024);
     ASSERT_EQ(kept.height, 768);
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1024) << "one image pixel per screen pixel";
-    EXPECT_EQ(form->pic1.ClientHeightPixels(), 768);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1024) << "one image pixel per screen pixel";
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 768);
     int64_t differing = 0, stamp = 0;
     for (int32_t y = 0; y < kept.height; ++y)
         for (int32_t x = 0; x < kept.width; ++x) {
@@ -76,14 +76,14 @@ protected:
         LoadGrab(grab);
         for (const char* item : {"zoomMinus50Item", "zoomMinus25Item", "zoom25Item", "zoom50Item", "zoom100Item"}) {
             Choose(item);
-            steps.push_back({form->pic1.ClientWidthPixels(), form->pic1.ClientHeightPixels()});
-            EXPECT_EQ(ReadSurface(form->pic1).width, steps.back().width) << item;
-            EXPECT_EQ(ReadSurface(form->pic1).height, steps.back().height) << item;
+            steps.push_back({form->pictureView.ClientWidthPixels(), form->pictureView.ClientHeightPixels()});
+            EXPECT_EQ(ReadSurface(form->pictureView).width, steps.back().width) << item;
+            EXPECT_EQ(ReadSurface(form->pictureView).height, steps.back().height) << item;
             // A second step of the same item compounds, as at any DPI.
             Choose(item);
-            steps.push_back({form->pic1.ClientWidthPixels(), form->pic1.ClientHeightPixels()});
+            steps.push_back({form->pictureView.ClientWidthPixels(), form->pictureView.ClientHeightPixels()});
             Choose("resetItem");
-            EXPECT_EQ(ReadSurface(form->pic1), grab) << "Reset after " << item << " gives back the grab";
+            EXPECT_EQ(ReadSurface(form->pictureView), grab) << "Reset after " << item << " gives back the grab";
         }
         return steps;
     }

@@ -11,7 +11,7 @@
 namespace viewtest {
 namespace {
 
-// pic1 in these tests: Left 1200, Top 1500 and a 100 x 60 picture with its
+// pictureView in these tests: Left 1200, Top 1500 and a 100 x 60 picture with its
 // border, 1530 x 930 twips, so R = 2730 and B = 2430: the pointer moves in
 // whole pixels (15 twips) and lands exactly on R, B, T and L. A box of
 // 1535 x 935 twips puts L + W + 100 and T + H + 100 on whole pixels instead.
@@ -22,7 +22,7 @@ constexpr float W5 = 1535, H5 = 935;
 
 struct HoverCase {
     const char* where;
-    float width, height;  // pic1's outer size
+    float width, height;  // pictureView's outer size
     float x, y;
     int16_t pointer;
     const char* tip;  // null: panel hidden
@@ -35,7 +35,7 @@ class HoverTest : public ViewTest, public ::testing::WithParamInterface<HoverCas
 TEST_P(HoverTest, PointerAndTipFollowTheZone) {
     const HoverCase& hover = GetParam();
     LoadGrab(MakePixels(100, 60, PatternColour));
-    form->pic1.Move(L, T, hover.width, hover.height);
+    form->pictureView.Move(L, T, hover.width, hover.height);
     // Start from a tip that no zone shows, so every setting is seen to change.
     form->tipsText.SetCaption("before");
     form->tipsPanel.SetVisible(true);
@@ -86,76 +86,76 @@ protected:
         if (HasFatalFailure()) return;
         LoadGrab(MakePixels(100, 60, PatternColour));
     }
-    float Right() const { return form->pic1.Left() + form->pic1.Width(); }
-    float Bottom() const { return form->pic1.Top() + form->pic1.Height(); }
+    float Right() const { return form->pictureView.Left() + form->pictureView.Width(); }
+    float Bottom() const { return form->pictureView.Top() + form->pictureView.Height(); }
 };
 
 TEST_F(StretchTest, RightEdgeDraggedPastTheLeftEdgeFallsBackToLeftPlus50) {
-    ASSERT_FLOAT_EQ(form->pic1.Left(), 240);
-    const float y = form->pic1.Top() + 300;
+    ASSERT_FLOAT_EQ(form->pictureView.Left(), 240);
+    const float y = form->pictureView.Top() + 300;
     testsupport::MoveOnForm(*form, Right() + 60, y);
     ASSERT_EQ(form->MousePointer(), 9);
     testsupport::PressOnForm(*form, Right() + 60, y);
     testsupport::MoveOnForm(*form, 120, y);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), 290) << "Left + 50, not 50";
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 290) << "Left + 50, not 50";
     EXPECT_EQ(form->MousePointer(), 9) << "the mode stays while the button is held";
 
     testsupport::ReleaseOnForm(*form, 120, y);
     // The release renders at 290 twips: 19 whole pixels, border included.
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 17);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), 19 * kTwipsPerPixel);
-    EXPECT_EQ(form->pic1.ClientHeightPixels(), 60);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), ReadPicture(form->pic1.Picture()));
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 17);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 19 * kTwipsPerPixel);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 60);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), ReadPicture(form->pictureView.Picture()));
 }
 
 TEST_F(StretchTest, DuringTheDragOnlyTheBoxChangesAndTheReleaseScalesOnce) {
-    const Pixels original = ReadPicture(form->pic1.Picture());
-    const float x = form->pic1.Left() + 300;
+    const Pixels original = ReadPicture(form->pictureView.Picture());
+    const float x = form->pictureView.Left() + 300;
     testsupport::MoveOnForm(*form, x, Bottom() + 60);
     ASSERT_EQ(form->MousePointer(), 7);
     testsupport::PressOnForm(*form, x, Bottom() + 60);
-    testsupport::MoveOnForm(*form, x, form->pic1.Top() + 1230);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), 1230);
+    testsupport::MoveOnForm(*form, x, form->pictureView.Top() + 1230);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), 1230);
     // Unscaled: the picture at the top-left, white below it.
-    const Pixels during = ReadSurface(form->pic1);
+    const Pixels during = ReadSurface(form->pictureView);
     ASSERT_EQ(during.height, 80);
     EXPECT_EQ(during.At(10, 59), original.At(10, 59));
     EXPECT_EQ(during.At(10, 70), kWhite);
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), original);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), original);
 
-    testsupport::ReleaseOnForm(*form, x, form->pic1.Top() + 1230);
-    const Pixels after = ReadPicture(form->pic1.Picture());
+    testsupport::ReleaseOnForm(*form, x, form->pictureView.Top() + 1230);
+    const Pixels after = ReadPicture(form->pictureView.Picture());
     ASSERT_EQ(after.width, 100);
     ASSERT_EQ(after.height, 80);
     const Pixels expected = ReferenceResample(original, 100, 80);
     for (int32_t y = 0; y < 80; ++y)
         for (int32_t x2 = 0; x2 < 100; ++x2)
             ASSERT_LE(LargestChannelDifference(after.At(x2, y), expected.At(x2, y)), 2) << x2 << "," << y;
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), after) << "the master is re-based on the result";
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), after) << "the master is re-based on the result";
 }
 
 TEST_F(StretchTest, AVerticalDragAboveTheTopFallsBackToTopPlus50) {
-    const float x = form->pic1.Left() + 300;
+    const float x = form->pictureView.Left() + 300;
     testsupport::MoveOnForm(*form, x, Bottom() + 60);
     testsupport::PressOnForm(*form, x, Bottom() + 60);
     testsupport::MoveOnForm(*form, x, 450);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), 650);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), 650);
     testsupport::ReleaseOnForm(*form, x, 450);
 }
 
 TEST_F(StretchTest, ASecondRefusalKeepsTheWidth) {
     // With Left -150 a pointer left of it is refused, and so is Left + 50.
-    form->pic1.SetLeft(-150);
-    const float width = form->pic1.Width();
-    const float y = form->pic1.Top() + 300;
+    form->pictureView.SetLeft(-150);
+    const float width = form->pictureView.Width();
+    const float y = form->pictureView.Top() + 300;
     testsupport::MoveOnForm(*form, Right() + 60, y);
     ASSERT_EQ(form->MousePointer(), 9);
     testsupport::PressOnForm(*form, Right() + 60, y);
     testsupport::MoveOnForm(*form, Right() + 60 + 300, y);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 360);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width + 360);
     // The button is held, so the window still gets the moves left of its edge.
     testsupport::MoveOnForm(*form, -300, y);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 360) << "both sizes refused: the width stays";
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width + 360) << "both sizes refused: the width stays";
     testsupport::ReleaseOnForm(*form, -300, y);
 }
 
@@ -163,7 +163,7 @@ struct ProportionalCase {
     int32_t grabWidth;
     int32_t grabHeight;
     float dragToWidth;
-    float height;  // pic1.Height while the button is held
+    float height;  // pictureView.Height while the button is held
 };
 
 std::ostream& operator<<(std::ostream& out, const ProportionalCase& c) {
@@ -181,11 +181,11 @@ TEST_P(ProportionalTest, HeightFollowsTheGrabsProportions) {
     ASSERT_EQ(form->MousePointer(), 8);
     ASSERT_EQ(form->tipsText.Caption(), "Size Proportional");
     testsupport::PressOnForm(*form, x, y);
-    testsupport::MoveOnForm(*form, form->pic1.Left() + c.dragToWidth, y);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), c.dragToWidth);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), c.height);
-    testsupport::ReleaseOnForm(*form, form->pic1.Left() + c.dragToWidth, y);
-    EXPECT_TRUE(form->pic1.Picture());
+    testsupport::MoveOnForm(*form, form->pictureView.Left() + c.dragToWidth, y);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), c.dragToWidth);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), c.height);
+    testsupport::ReleaseOnForm(*form, form->pictureView.Left() + c.dragToWidth, y);
+    EXPECT_TRUE(form->pictureView.Picture());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,26 +204,26 @@ TEST_F(StretchTest, ProportionalWithATinyGrabSetsHeightZeroAndTheReleaseKeepsOne
     const float x = Right() + 60, y = Bottom() + 60;
     testsupport::MoveOnForm(*form, x, y);
     testsupport::PressOnForm(*form, x, y);
-    testsupport::MoveOnForm(*form, form->pic1.Left() + 3000, y);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), 0);
-    testsupport::ReleaseOnForm(*form, form->pic1.Left() + 3000, y);
-    ASSERT_TRUE(form->pic1.Picture()) << "the image is not lost";
-    EXPECT_EQ(form->pic1.ClientHeightPixels(), 1);
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 198);
-    ASSERT_TRUE(form->pSize.Picture());
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()).height, 1);
+    testsupport::MoveOnForm(*form, form->pictureView.Left() + 3000, y);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), 0);
+    testsupport::ReleaseOnForm(*form, form->pictureView.Left() + 3000, y);
+    ASSERT_TRUE(form->pictureView.Picture()) << "the image is not lost";
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 1);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 198);
+    ASSERT_TRUE(form->sizeMaster.Picture());
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()).height, 1);
 }
 
 TEST_F(StretchTest, TwoStretchesCompound) {
-    const float y = form->pic1.Top() + 300;
-    DragOnBackground(Right() + 60, y, form->pic1.Left() + 82 * kTwipsPerPixel, y);
-    const Pixels first = ReadPicture(form->pic1.Picture());
+    const float y = form->pictureView.Top() + 300;
+    DragOnBackground(Right() + 60, y, form->pictureView.Left() + 82 * kTwipsPerPixel, y);
+    const Pixels first = ReadPicture(form->pictureView.Picture());
     ASSERT_EQ(first.width, 80);  // 82 pixels with the border
     ASSERT_EQ(first.height, 60);
 
-    const float x = form->pic1.Left() + 300;
-    DragOnBackground(x, Bottom() + 60, x, form->pic1.Top() + 42 * kTwipsPerPixel);
-    const Pixels second = ReadPicture(form->pic1.Picture());
+    const float x = form->pictureView.Left() + 300;
+    DragOnBackground(x, Bottom() + 60, x, form->pictureView.Top() + 42 * kTwipsPerPixel);
+    const Pixels second = ReadPicture(form->pictureView.Picture());
     ASSERT_EQ(second.width, 80);
     ASSERT_EQ(second.height, 40);
     const Pixels expected = ReferenceResample(first, 80, 40);
@@ -234,13 +234,13 @@ TEST_F(StretchTest, TwoStretchesCompound) {
 }
 
 TEST_F(StretchTest, PressAndDragOutsideEveryZoneChangesNothing) {
-    const Pixels before = ReadPicture(form->pic1.Picture());
-    const float width = form->pic1.Width(), height = form->pic1.Height();
+    const Pixels before = ReadPicture(form->pictureView.Picture());
+    const float width = form->pictureView.Width(), height = form->pictureView.Height();
     DragOnBackground(6000, 4500, 6600, 4800);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), height);
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), before) << "rendered again at its own size: exact";
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), before);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), height);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), before) << "rendered again at its own size: exact";
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), before);
 }
 
 TEST_F(ViewTest, AReleaseOverAnEmptyViewBlanksTheMasterAndResetBringsItBack) {
@@ -248,20 +248,20 @@ TEST_F(ViewTest, AReleaseOverAnEmptyViewBlanksTheMasterAndResetBringsItBack) {
     testsupport::Click(form->clearIcon);
     testsupport::ClickOnForm(*form, 6000, 4500);
     // The empty view has no client area: its surface gives no picture at all.
-    EXPECT_FALSE(form->pSize.Picture());
-    const Pixels blank = ReadSurface(form->pSize);
+    EXPECT_FALSE(form->sizeMaster.Picture());
+    const Pixels blank = ReadSurface(form->sizeMaster);
     for (uint32_t colour : blank.colours) ASSERT_EQ(colour, kWhite);
 
     testsupport::ChooseMenu(form->resetItem);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), ReadPicture(form->pb.Picture()));
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), ReadPicture(form->pb.Picture()));
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), ReadPicture(form->originalGrab.Picture()));
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), ReadPicture(form->originalGrab.Picture()));
 }
 
 TEST_F(StretchTest, MovingFromABandOntoTheImageHidesTheTip) {
-    const float y = form->pic1.Top() + 300;
+    const float y = form->pictureView.Top() + 300;
     testsupport::MoveOnForm(*form, Right() + 60, y);
     ASSERT_TRUE(form->tipsPanel.Visible());
-    testsupport::Move(form->pic1, 300, 300);
+    testsupport::Move(form->pictureView, 300, 300);
     EXPECT_FALSE(form->tipsPanel.Visible());
 }
 

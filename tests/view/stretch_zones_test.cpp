@@ -10,7 +10,7 @@ namespace {
 using tarnvel::HoverZone;
 using tarnvel::ImageBounds;
 
-// pic1 at Left 1200, Top 1500, 1535 x 935 twips: R = 2735, B = 2435.
+// pictureView at Left 1200, Top 1500, 1535 x 935 twips: R = 2735, B = 2435.
 struct ZoneCase {
     const char* where;
     float x, y;

@@ -75,8 +75,8 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
     Xdotool({"key", "--delay", "150", "alt+i", "z", "Return"});
     Pause(700);
 
-    // pic1 at 240, 600 twips: outer 16, 40 pixels. The screen's 1026 x 770
-    // outer pixels with pSize's border, halved: 513 x 385 outer, 511 x 383 client.
+    // pictureView at 240, 600 twips: outer 16, 40 pixels. The screen's 1026 x 770
+    // outer pixels with sizeMaster's border, halved: 513 x 385 outer, 511 x 383 client.
     const int32_t screenWidth = screen.width, screenHeight = screen.height;
     const int32_t halfWidth = (screenWidth + 2) / 2, halfHeight = (screenHeight + 2) / 2;
     const int32_t right = clientX + 16 + halfWidth;    // R on the screen

@@ -129,26 +129,26 @@ protected:
         bindIfFree(main->zoom25Item.OnClick, [main] { tarnvel::Zoom25(main->View()); });
         bindIfFree(main->zoom50Item.OnClick, [main] { tarnvel::Zoom50(main->View()); });
         bindIfFree(main->zoom100Item.OnClick, [main] { tarnvel::Zoom100(main->View()); });
-        if (!main->pic1.OnMouseDown) {
+        if (!main->pictureView.OnMouseDown) {
             mouse = std::make_unique<tarnvel::ViewMouse>(*main, main->View(),
                                                          tarnvel::TipsPanel{main->tipsPanel, main->tipsText});
             mouse->Connect();
         }
     }
 
-    // What a grab leaves: the picture at the grab's place in pic1, the same
-    // image in pb and pSize, and the grab's size in twips.
+    // What a grab leaves: the picture at the grab's place in pictureView, the same
+    // image in originalGrab and sizeMaster, and the grab's size in twips.
     void LoadGrab(const Pixels& pixels) {
-        runtime::PictureBox& pic1 = form->pic1;
-        pic1.Move(240, 600);
-        pic1.SetVisible(true);
-        pic1.SetBorderStyle(form->showBorderItem.Checked() ? 1 : 0);
-        pic1.SetPicture(PictureOf(pixels));
+        runtime::PictureBox& pictureView = form->pictureView;
+        pictureView.Move(240, 600);
+        pictureView.SetVisible(true);
+        pictureView.SetBorderStyle(form->showBorderItem.Checked() ? 1 : 0);
+        pictureView.SetPicture(PictureOf(pixels));
         form->View().GrabWidth = static_cast<int32_t>(pixels.width * kTwipsPerPixel);
         form->View().GrabHeight = static_cast<int32_t>(pixels.height * kTwipsPerPixel);
-        pic1.SetPicture(pic1.Image());
-        form->pb.SetPicture(pic1.Image());
-        form->pSize.SetPicture(pic1.Image());
+        pictureView.SetPicture(pictureView.Image());
+        form->originalGrab.SetPicture(pictureView.Image());
+        form->sizeMaster.SetPicture(pictureView.Image());
         testsupport::ProcessEvents();
     }
 

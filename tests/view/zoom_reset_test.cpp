@@ -37,21 +37,21 @@ protected:
 
 TEST_F(ZoomTest, TheFactorAppliesToTheMastersOuterSize) {
     LoadGrab(MakePixels(40, 30, PatternColour));
-    // pSize: 40 x 30 client + its border = 42 x 32 pixels. "100%": pic1's outer
+    // sizeMaster: 40 x 30 client + its border = 42 x 32 pixels. "100%": pictureView's outer
     // size is 84 x 64 pixels, its client that less its own border.
     Choose("zoom100Item");
-    EXPECT_FLOAT_EQ(form->pic1.Width(), 84 * kTwipsPerPixel);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), 64 * kTwipsPerPixel);
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 82);
-    EXPECT_EQ(form->pic1.ClientHeightPixels(), 62);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 240) << "the image grows to the right and down";
-    EXPECT_FLOAT_EQ(form->pic1.Top(), 600);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 84 * kTwipsPerPixel);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), 64 * kTwipsPerPixel);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 82);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 62);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240) << "the image grows to the right and down";
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 600);
 
     Choose("resetItem");
-    Choose("showBorderItem");  // pic1 without a border: its client is the whole outer size
+    Choose("showBorderItem");  // pictureView without a border: its client is the whole outer size
     Choose("zoom100Item");
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 84);
-    EXPECT_EQ(form->pic1.ClientHeightPixels(), 64);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 84);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 64);
 }
 
 struct ZoomSequence {
@@ -66,12 +66,12 @@ class ZoomSequenceTest : public ZoomTest, public ::testing::WithParamInterface<Z
 
 TEST_P(ZoomSequenceTest, StepsCompoundOnTheOuterSize) {
     LoadGrab(MakePixels(200, 150, PatternColour));
-    const float width = form->pic1.Width(), height = form->pic1.Height();
+    const float width = form->pictureView.Width(), height = form->pictureView.Height();
     for (const std::string& item : GetParam().items) Choose(item);
     // Each step lands on whole pixels: within one pixel of the product.
-    EXPECT_NEAR(form->pic1.Width(), width * GetParam().factor, kTwipsPerPixel);
-    EXPECT_NEAR(form->pic1.Height(), height * GetParam().factor, kTwipsPerPixel);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), ReadPicture(form->pic1.Picture())) << "re-based on each step";
+    EXPECT_NEAR(form->pictureView.Width(), width * GetParam().factor, kTwipsPerPixel);
+    EXPECT_NEAR(form->pictureView.Height(), height * GetParam().factor, kTwipsPerPixel);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), ReadPicture(form->pictureView.Picture())) << "re-based on each step";
     EXPECT_EQ(View().GrabWidth, 3000) << "zoom leaves the grab size alone";
 }
 
@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Sequences, ZoomSequenceTest,
 
 TEST_F(ZoomTest, HalvingThenDoublingGivesTheSizeBackButNotTheDetail) {
     LoadGrab(MakePixels(200, 150, PatternColour));
-    const Pixels original = ReadPicture(form->pic1.Picture());
+    const Pixels original = ReadPicture(form->pictureView.Picture());
     Choose("zoomMinus50Item");
     Choose("zoom100Item");
-    const Pixels after = ReadPicture(form->pic1.Picture());
+    const Pixels after = ReadPicture(form->pictureView.Picture());
     ASSERT_EQ(after.width, original.width);
     ASSERT_EQ(after.height, original.height);
     // The one-pixel checker in green is averaged away by the shrink.
@@ -100,7 +100,7 @@ TEST_F(ZoomTest, HalvingThenDoublingGivesTheSizeBackButNotTheDetail) {
 
 struct ResampleCase {
     const char* item;
-    int32_t width, height;  // pic1's client after the step
+    int32_t width, height;  // pictureView's client after the step
 };
 
 std::ostream& operator<<(std::ostream& out, const ResampleCase& c) { return out << c.item; }
@@ -111,7 +111,7 @@ TEST_P(ZoomPixelsTest, MatchTheReferenceResampling) {
     const Pixels source = MakePixels(40, 30, PatternColour);
     LoadGrab(source);
     Choose(GetParam().item);
-    const Pixels zoomed = ReadPicture(form->pic1.Picture());
+    const Pixels zoomed = ReadPicture(form->pictureView.Picture());
     ASSERT_EQ(zoomed.width, GetParam().width);
     ASSERT_EQ(zoomed.height, GetParam().height);
     const Pixels expected = ReferenceResample(source, zoomed.width, zoomed.height);
@@ -131,12 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZoomPixelsTest,
 TEST_F(ZoomTest, RepeatedHalvingStopsAtOnePixel) {
     LoadGrab(MakePixels(40, 30, PatternColour));
     for (int step = 0; step < 8; ++step) Choose("zoomMinus50Item");
-    ASSERT_TRUE(form->pic1.Picture()) << "the image is never lost";
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 1);
-    EXPECT_EQ(form->pic1.ClientHeightPixels(), 1);
-    ASSERT_TRUE(form->pSize.Picture());
+    ASSERT_TRUE(form->pictureView.Picture()) << "the image is never lost";
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 1);
+    ASSERT_TRUE(form->sizeMaster.Picture());
     Choose("zoom100Item");
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 4) << "3 outer pixels of pSize doubled, less the border";
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 4) << "3 outer pixels of sizeMaster doubled, less the border";
 }
 
 void ExpectTooLargeMessage(const testsupport::MessageBoxAnswerer& answerer) {
@@ -149,44 +149,44 @@ void ExpectTooLargeMessage(const testsupport::MessageBoxAnswerer& answerer) {
 TEST_F(ZoomTest, AZoomPastTheLargestSideSaysSoAndKeepsTheImage) {
     LoadGrab(MakePixels(9000, 40, PatternColour));
     Choose("zoom50Item");  // 13503 pixels: still fits
-    ASSERT_EQ(form->pic1.ClientWidthPixels(), 13501);
-    const Pixels picture = ReadPicture(form->pic1.Picture());
-    const float width = form->pic1.Width(), height = form->pic1.Height();
+    ASSERT_EQ(form->pictureView.ClientWidthPixels(), 13501);
+    const Pixels picture = ReadPicture(form->pictureView.Picture());
+    const float width = form->pictureView.Width(), height = form->pictureView.Height();
 
     testsupport::MessageBoxAnswerer answerer;
     Choose("zoom50Item");  // 20254 pixels
     ExpectTooLargeMessage(answerer);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), height);
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
-    EXPECT_EQ(ReadSurface(form->pic1), picture);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), picture);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), height);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), picture);
+    EXPECT_EQ(ReadSurface(form->pictureView), picture);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), picture);
 }
 
 TEST_F(ZoomTest, AStretchPastTheLargestSideSaysSoAtTheReleaseAndUndoesTheDrag) {
     LoadGrab(MakePixels(9000, 40, PatternColour));
     Choose("zoom50Item");
-    const Pixels picture = ReadPicture(form->pic1.Picture());
-    const float width = form->pic1.Width();
+    const Pixels picture = ReadPicture(form->pictureView.Picture());
+    const float width = form->pictureView.Width();
     // Bring the right edge into the window.
-    form->pic1.SetLeft(3000 - width);
-    const float y = form->pic1.Top() + 30;
+    form->pictureView.SetLeft(3000 - width);
+    const float y = form->pictureView.Top() + 30;
     testsupport::MoveOnForm(*form, 3060, y);
     ASSERT_EQ(form->MousePointer(), 9);
 
     testsupport::MessageBoxAnswerer answerer;
     testsupport::PressOnForm(*form, 3060, y);
     testsupport::MoveOnForm(*form, 3060 + 1500, y);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 1560) << "still within the largest side";
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width + 1560) << "still within the largest side";
     testsupport::MoveOnForm(*form, 3060 + 3000 * kTwipsPerPixel, y);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width + 1560) << "refused: the box keeps its size";
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width + 1560) << "refused: the box keeps its size";
     EXPECT_TRUE(answerer.Messages().empty()) << "no message while the button is held";
     testsupport::ReleaseOnForm(*form, 3060 + 3000 * kTwipsPerPixel, y);
 
     ExpectTooLargeMessage(answerer);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width) << "back to its size before the drag";
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), picture);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width) << "back to its size before the drag";
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), picture);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), picture);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -208,8 +208,8 @@ rlim_t AddressSpaceInUse() {
 TEST_F(ZoomTest, MemoryRunningOutKeepsTheImage) {
     if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
     LoadGrab(MakePixels(2000, 1500, PatternColour));
-    const Pixels picture = ReadPicture(form->pic1.Picture());
-    const float width = form->pic1.Width(), height = form->pic1.Height();
+    const Pixels picture = ReadPicture(form->pictureView.Picture());
+    const float width = form->pictureView.Width(), height = form->pictureView.Height();
 
     testsupport::MessageBoxAnswerer answerer;
     rlimit previous{};
@@ -222,29 +222,29 @@ TEST_F(ZoomTest, MemoryRunningOutKeepsTheImage) {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &previous), 0);
 
     ExpectTooLargeMessage(answerer);
-    EXPECT_FLOAT_EQ(form->pic1.Width(), width);
-    EXPECT_FLOAT_EQ(form->pic1.Height(), height);
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), picture);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), picture);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), height);
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), picture);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), picture);
 }
 
 TEST_F(ZoomTest, ResetAfterZoomsAndStretchesShowsTheGrabAsTakenWhereTheImageStands) {
     LoadGrab(MakePixels(100, 60, PatternColour));
-    const Pixels grab = ReadPicture(form->pb.Picture());
+    const Pixels grab = ReadPicture(form->originalGrab.Picture());
     Choose("zoom50Item");
     Choose("zoomMinus25Item");
-    form->pic1.Move(900, 1200);
-    const float y = form->pic1.Top() + 300;
-    DragOnBackground(form->pic1.Left() + form->pic1.Width() + 60, y, form->pic1.Left() + 3000, y);
-    ASSERT_NE(ReadPicture(form->pic1.Picture()), grab);
+    form->pictureView.Move(900, 1200);
+    const float y = form->pictureView.Top() + 300;
+    DragOnBackground(form->pictureView.Left() + form->pictureView.Width() + 60, y, form->pictureView.Left() + 3000, y);
+    ASSERT_NE(ReadPicture(form->pictureView.Picture()), grab);
 
     Choose("resetItem");
-    EXPECT_EQ(ReadPicture(form->pic1.Picture()), grab);
-    EXPECT_EQ(ReadPicture(form->pSize.Picture()), grab);
-    EXPECT_EQ(form->pic1.ClientWidthPixels(), 100);
-    EXPECT_FLOAT_EQ(form->pic1.Left(), 900);
-    EXPECT_FLOAT_EQ(form->pic1.Top(), 1200);
-    EXPECT_EQ(ReadPicture(form->pb.Picture()), grab) << "pb changes only on a grab";
+    EXPECT_EQ(ReadPicture(form->pictureView.Picture()), grab);
+    EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), grab);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 100);
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 900);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 1200);
+    EXPECT_EQ(ReadPicture(form->originalGrab.Picture()), grab) << "originalGrab changes only on a grab";
 }
 
 TEST_F(ZoomTest, ManyZoomsLeakNothing) {
