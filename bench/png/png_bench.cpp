@@ -19,14 +19,14 @@
 #include "frame_picture.h"
 #include "offscreen_main.h"
 #include "ratio_reporter.h"
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 #include "save/save_png.h"
 #include "screen_pixels.h"
 
 namespace {
 
 struct Scene : tarnvel::bench::ScreenGrab {
-    tarnvel::cDIBSection dib;
+    tarnvel::DibSection dib;
     std::string folder;
 };
 Scene* scene = nullptr;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     display::InstallTestDesktop(64, 64);
     state.picture = tarnvel::bench::PictureOf(state.image);
     state.dib.CreateFromPicture(state.picture);
-    if (!state.dib.DIBSectionBitsPtr()) {
+    if (!state.dib.Bits()) {
         std::fprintf(stderr, "no DIB section of %dx%d\n", state.size.width, state.size.height);
         return 1;
     }

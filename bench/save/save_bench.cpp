@@ -25,7 +25,7 @@
 #include "ole/picture.h"
 #include "ratio_reporter.h"
 #include "runtime/bmp/save_picture.h"
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 #include "save/save_jpeg.h"
 #include "screen_pixels.h"
 
@@ -35,7 +35,7 @@ using tarnvel::bench::PictureOf;
 using tarnvel::bench::RatioReporter;
 
 struct Scene : tarnvel::bench::ScreenGrab {
-    tarnvel::cDIBSection dib;
+    tarnvel::DibSection dib;
     std::string folder;
     std::size_t bmpBytes = 0;
 };
@@ -60,10 +60,10 @@ void IjlWrite(benchmark::State& state, ijl::IJL_JPGSUBSAMPLING sampling) {
         std::filesystem::remove(path);
         ijl::JPEG_CORE_PROPERTIES record{};
         ijl::ijlInit(&record);
-        record.DIBBytes = scene->dib.DIBSectionBitsPtr();
+        record.DIBBytes = scene->dib.Bits();
         record.DIBWidth = scene->dib.Width();
         record.DIBHeight = -scene->dib.Height();
-        record.DIBPadBytes = scene->dib.BytesPerScanLine() - 3 * scene->dib.Width();
+        record.DIBPadBytes = scene->dib.BytesPerRow() - 3 * scene->dib.Width();
         record.JPGFile = path.c_str();
         record.JPGWidth = scene->dib.Width();
         record.JPGHeight = scene->dib.Height();
@@ -84,9 +84,9 @@ void QtJpegQuality90(benchmark::State& state) {
 
 void FillDibSection(benchmark::State& state) {
     for (auto _ : state) {
-        tarnvel::cDIBSection dib;
+        tarnvel::DibSection dib;
         dib.CreateFromPicture(scene->picture);
-        benchmark::DoNotOptimize(dib.DIBSectionBitsPtr());
+        benchmark::DoNotOptimize(dib.Bits());
     }
 }
 
@@ -162,11 +162,11 @@ int main(int argc, char** argv) {
     display::InstallTestDesktop(64, 64);
     state.picture = PictureOf(state.image);
     state.dib.CreateFromPicture(state.picture);
-    if (!state.dib.DIBSectionBitsPtr()) {
+    if (!state.dib.Bits()) {
         std::fprintf(stderr, "no DIB section of %dx%d\n", state.size.width, state.size.height);
         return 1;
     }
-    state.bmpBytes = 54 + std::size_t(state.dib.BytesPerScanLine()) * state.size.height;
+    state.bmpBytes = 54 + std::size_t(state.dib.BytesPerRow()) * state.size.height;
     const char* base = std::getenv("TMPDIR");
     std::string folder = std::string(base && *base ? base : "/tmp") + "/tarnvel-bench-XXXXXX";
     if (!mkdtemp(folder.data())) return 1;

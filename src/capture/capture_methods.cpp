@@ -50,18 +50,18 @@ ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked) {
     return picture;
 }
 
-ole::PictureRef CaptureForm(runtime::Form& frmSrc) {
-    const int32_t width = platform::ToInt32(frmSrc.ScaleX(frmSrc.Width(), runtime::ScaleTwips, runtime::ScalePixels));
-    const int32_t height = platform::ToInt32(frmSrc.ScaleY(frmSrc.Height(), runtime::ScaleTwips, runtime::ScalePixels));
-    return GrabWindowRegion(frmSrc.hWnd(), kWholeWindow, 0, 0, width, height);
+ole::PictureRef CaptureForm(runtime::Form& window) {
+    const int32_t width = platform::ToInt32(window.ScaleX(window.Width(), runtime::ScaleTwips, runtime::ScalePixels));
+    const int32_t height = platform::ToInt32(window.ScaleY(window.Height(), runtime::ScaleTwips, runtime::ScalePixels));
+    return GrabWindowRegion(window.hWnd(), kWholeWindow, 0, 0, width, height);
 }
 
-ole::PictureRef CaptureClient(runtime::Form& frmSrc) {
+ole::PictureRef CaptureClient(runtime::Form& window) {
     const int32_t width =
-        platform::ToInt32(frmSrc.ScaleX(frmSrc.ScaleWidth(), frmSrc.ScaleMode(), runtime::ScalePixels));
+        platform::ToInt32(window.ScaleX(window.ScaleWidth(), window.ScaleMode(), runtime::ScalePixels));
     const int32_t height =
-        platform::ToInt32(frmSrc.ScaleY(frmSrc.ScaleHeight(), frmSrc.ScaleMode(), runtime::ScalePixels));
-    return GrabWindowRegion(frmSrc.hWnd(), kClientArea, 0, 0, width, height);
+        platform::ToInt32(window.ScaleY(window.ScaleHeight(), window.ScaleMode(), runtime::ScalePixels));
+    return GrabWindowRegion(window.hWnd(), kClientArea, 0, 0, width, height);
 }
 
 ole::PictureRef CaptureActiveWindow() {

@@ -13,8 +13,8 @@ namespace tarnvel {
 // border when borderChecked (an unchecked border leaves it as it is) and
 // records GrabWidth and GrabHeight.
 ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked);
-ole::PictureRef CaptureForm(runtime::Form& frmSrc);
-ole::PictureRef CaptureClient(runtime::Form& frmSrc);
+ole::PictureRef CaptureForm(runtime::Form& window);
+ole::PictureRef CaptureClient(runtime::Form& window);
 ole::PictureRef CaptureActiveWindow();
 
 }  // namespace tarnvel

@@ -9,7 +9,7 @@
 #include "numbers/runtime_error.h"
 #include "runtime/message_box.h"
 #include "runtime/settings.h"
-#include "save/m_common_dialog.h"
+#include "save/save_dialog.h"
 #include "save/save_picture_file.h"
 
 namespace tarnvel {
@@ -29,15 +29,15 @@ std::optional<std::string> LastSaveFolder() {
     return folder;
 }
 
-void KeepSaveFolder(const std::string& sFile) {
+void KeepSaveFolder(const std::string& fileName) {
     // The dialog gives whole paths; a bare name has no folder worth keeping.
-    if (sFile.find('/') == std::string::npos) return;
-    runtime::SaveSetting(kSettingsApp, kSaveSection, kFolderKey, kernel::FolderOf(sFile));
+    if (fileName.find('/') == std::string::npos) return;
+    runtime::SaveSetting(kSettingsApp, kSaveSection, kFolderKey, kernel::FolderOf(fileName));
 }
 
 // The sentence, then why on a line of its own when the system said.
-void ShowFailedToSave(const std::string& sFile, const std::string& cause) {
-    std::string text = "Failed to save the picture to the file: '" + sFile + "'";
+void ShowFailedToSave(const std::string& fileName, const std::string& cause) {
+    std::string text = "Failed to save the picture to the file: '" + fileName + "'";
     if (!cause.empty()) text += "\n" + cause;
     runtime::MsgBox(text, runtime::MsgExclamation);
 }
@@ -50,34 +50,34 @@ std::string CauseOf(const std::exception& error) {
 
 }  // namespace
 
-void SaveImageAs(runtime::PictureBox& pictureView, display::HWND hWndOwner) {
+void SaveImageAs(runtime::PictureBox& pictureView, display::HWND owner) {
     if (ViewIsEmpty(pictureView)) {
         runtime::MsgBox("There is no picture to save yet. Grab the screen or an area first.",
                         runtime::MsgExclamation);
         return;
     }
 
-    std::string sFile;
-    std::string sFileTitle;
-    std::string sFilter = kSaveFilter;
-    int32_t iFilterIndex = 1;
-    int32_t lFlags = 0;
-    if (!ShowSaveDialog(sFile, sFileTitle, true, sFilter, iFilterIndex, LastSaveFolder(), std::nullopt,
-                        kDefaultExtension, hWndOwner, lFlags))
+    std::string fileName;
+    std::string fileTitle;
+    std::string filters = kSaveFilter;
+    int32_t filterIndex = 1;
+    int32_t dialogFlags = 0;
+    if (!ShowSaveDialog(fileName, fileTitle, true, filters, filterIndex, LastSaveFolder(), std::nullopt,
+                        kDefaultExtension, owner, dialogFlags))
         return;
-    KeepSaveFolder(sFile);
+    KeepSaveFolder(fileName);
 
-    const FileFormat format = FormatOfName(sFile);
+    const FileFormat format = FormatOfName(fileName);
     if (format == FileFormat::Unknown) {
         // Writing nothing without a word would leave the user thinking it was saved.
-        runtime::MsgBox("Only BMP, JPG and PNG files can be saved. Nothing was written to '" + sFile + "'.",
+        runtime::MsgBox("Only BMP, JPG and PNG files can be saved. Nothing was written to '" + fileName + "'.",
                         runtime::MsgExclamation);
         return;
     }
     try {
-        SavePictureFile(pictureView, sFile, format);
+        SavePictureFile(pictureView, fileName, format);
     } catch (const std::exception& error) {
-        ShowFailedToSave(sFile, CauseOf(error));
+        ShowFailedToSave(fileName, CauseOf(error));
     }
 }
 

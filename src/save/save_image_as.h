@@ -7,7 +7,7 @@
 
 namespace tarnvel {
 
-// pictureView is the view; hWndOwner the main window, owner of the dialog.
-void SaveImageAs(runtime::PictureBox& pictureView, display::HWND hWndOwner);
+// pictureView is the view; owner the main window, owner of the dialog.
+void SaveImageAs(runtime::PictureBox& pictureView, display::HWND owner);
 
 }  // namespace tarnvel

@@ -37,32 +37,32 @@ private:
 
 }  // namespace
 
-bool SaveJpeg(cDIBSection& cDib, std::string sFile, int32_t lQuality) {
+bool SaveJpeg(DibSection& section, std::string fileName, int32_t quality) {
     ijl::JPEG_CORE_PROPERTIES record{};
     const ijl::IJLERR initialised = ijl::ijlInit(&record);
     if (initialised != ijl::IJL_OK) RaiseLibraryError("Failed to initialise the IJL library: ", initialised);
     const LibraryRecordGuard freeRecord(record);
 
-    RefuseUnreplaceableFile(sFile);
+    RefuseUnreplaceableFile(fileName);
 
-    if (!cDib.DIBSectionBitsPtr())
+    if (!section.Bits())
         RaiseLibraryError("Failed to save to JPG ", ijl::IJL_INVALID_ARGUMENT, "The picture's pixels could not be read.");
 
     // Written beside the old file, and put in its place only when complete.
-    kernel::ReplacementFile replacement(sFile);
+    kernel::ReplacementFile replacement(fileName);
     if (!replacement.Create()) throw kernel::FileError(replacement.Error());
 
-    record.DIBBytes = cDib.DIBSectionBitsPtr();
-    record.DIBWidth = cDib.Width();
-    record.DIBHeight = platform::CheckedMultiply(cDib.Height(), -1);  // negative: rows bottom-up
-    record.DIBPadBytes = cDib.BytesPerScanLine() - platform::CheckedMultiply(cDib.Width(), 3);
-    record.JPGFile = sFile.c_str();
+    record.DIBBytes = section.Bits();
+    record.DIBWidth = section.Width();
+    record.DIBHeight = platform::CheckedMultiply(section.Height(), -1);  // negative: rows bottom-up
+    record.DIBPadBytes = section.BytesPerRow() - platform::CheckedMultiply(section.Width(), 3);
+    record.JPGFile = fileName.c_str();
     record.JPGOutput = [&replacement](const uint8_t* bytes, std::size_t size) {
         return replacement.Write(bytes, size);
     };
-    record.JPGWidth = cDib.Width();
-    record.JPGHeight = cDib.Height();
-    record.jquality = lQuality;
+    record.JPGWidth = section.Width();
+    record.JPGHeight = section.Height();
+    record.jquality = quality;
 
     const ijl::IJLERR written = ijl::ijlWrite(&record, ijl::IJL_JFILE_WRITEWHOLEIMAGE);
     if (written == ijl::IJL_FILE_WRITE_ERROR && replacement.Error() != 0)

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 
 namespace tarnvel {
 
 // True when the file was written. Every failure raises platform::RuntimeError:
 // 26001 from "<program>.mIntelJPEGLibrary" for the library's own, the
 // runtime's error for a file that cannot be replaced.
-bool SaveJpeg(cDIBSection& cDib, std::string sFile, int32_t lQuality);
+bool SaveJpeg(DibSection& section, std::string fileName, int32_t quality);
 
 }  // namespace tarnvel

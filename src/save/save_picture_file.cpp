@@ -4,7 +4,7 @@
 
 #include "numbers/runtime_error.h"
 #include "runtime/bmp/save_picture.h"
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 #include "save/save_jpeg.h"
 #include "save/save_png.h"
 
@@ -13,11 +13,11 @@ namespace {
 
 constexpr int32_t kJpegQuality = 90;
 
-bool EndsWith(const std::string& sFile, const std::string& upperEnding) {
-    if (sFile.size() < upperEnding.size()) return false;
-    const std::size_t start = sFile.size() - upperEnding.size();
+bool EndsWith(const std::string& fileName, const std::string& upperEnding) {
+    if (fileName.size() < upperEnding.size()) return false;
+    const std::size_t start = fileName.size() - upperEnding.size();
     for (std::size_t i = 0; i < upperEnding.size(); ++i) {
-        char c = sFile[start + i];
+        char c = fileName[start + i];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c != upperEnding[i]) return false;
     }
@@ -25,15 +25,15 @@ bool EndsWith(const std::string& sFile, const std::string& upperEnding) {
 }
 
 // The surface at its current size becomes the picture, then a 24-bit copy of it.
-void WriteThroughDibSection(runtime::PictureBox& pictureView, const std::string& sFile, FileFormat format) {
-    cDIBSection cDib;  // released on every way out
+void WriteThroughDibSection(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
+    DibSection section;  // released on every way out
     // A client with no pixels gives no image; the view keeps its picture then.
     ole::PictureRef shown = pictureView.Image();
     if (!shown) throw platform::RuntimeError::InvalidPropertyValue();
     pictureView.SetPicture(std::move(shown));
-    cDib.CreateFromPicture(pictureView.Picture());
-    const bool saved = format == FileFormat::Png ? SavePng(cDib, sFile) : SaveJpeg(cDib, sFile, kJpegQuality);
-    cDib.ClearUp();
+    section.CreateFromPicture(pictureView.Picture());
+    const bool saved = format == FileFormat::Png ? SavePng(section, fileName) : SaveJpeg(section, fileName, kJpegQuality);
+    section.Release();
     if (!saved) throw platform::RuntimeError::PathFileAccessError();
 }
 
@@ -43,18 +43,18 @@ bool ViewIsEmpty(const runtime::PictureBox& pictureView) {
     return !pictureView.Picture() && pictureView.ClientWidthPixels() <= 1 && pictureView.ClientHeightPixels() <= 1;
 }
 
-FileFormat FormatOfName(const std::string& sFile) {
-    if (EndsWith(sFile, "BMP")) return FileFormat::Bmp;
-    if (EndsWith(sFile, "JPG") || EndsWith(sFile, "JPEG")) return FileFormat::Jpeg;
-    if (EndsWith(sFile, "PNG")) return FileFormat::Png;
+FileFormat FormatOfName(const std::string& fileName) {
+    if (EndsWith(fileName, "BMP")) return FileFormat::Bmp;
+    if (EndsWith(fileName, "JPG") || EndsWith(fileName, "JPEG")) return FileFormat::Jpeg;
+    if (EndsWith(fileName, "PNG")) return FileFormat::Png;
     return FileFormat::Unknown;
 }
 
-void SavePictureFile(runtime::PictureBox& pictureView, const std::string& sFile, FileFormat format) {
+void SavePictureFile(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
     switch (format) {
-        case FileFormat::Bmp: runtime::SavePicture(pictureView.Image(), sFile); return;
+        case FileFormat::Bmp: runtime::SavePicture(pictureView.Image(), fileName); return;
         case FileFormat::Jpeg:
-        case FileFormat::Png: WriteThroughDibSection(pictureView, sFile, format); return;
+        case FileFormat::Png: WriteThroughDibSection(pictureView, fileName, format); return;
         case FileFormat::Unknown: break;
     }
     throw platform::RuntimeError::InvalidProcedureCall();

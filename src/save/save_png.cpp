@@ -8,21 +8,21 @@
 
 namespace tarnvel {
 
-bool SavePng(cDIBSection& cDib, const std::string& sFile) {
-    RefuseUnreplaceableFile(sFile);
-    uint8_t* bits = cDib.DIBSectionBitsPtr();
-    if (!bits || cDib.Width() <= 0 || cDib.Height() <= 0)
+bool SavePng(DibSection& section, const std::string& fileName) {
+    RefuseUnreplaceableFile(fileName);
+    uint8_t* bits = section.Bits();
+    if (!bits || section.Width() <= 0 || section.Height() <= 0)
         throw platform::RuntimeError::InvalidPropertyValue().WithCause("The picture's pixels could not be read.");
 
     // Written beside the old file, and put in its place only when complete.
-    kernel::ReplacementFile replacement(sFile);
+    kernel::ReplacementFile replacement(fileName);
     if (!replacement.Create()) throw kernel::FileError(replacement.Error());
 
     // The section's rows lie bottom-up, each padded to four bytes.
-    const int32_t height = cDib.Height();
-    const std::size_t stride = static_cast<std::size_t>(cDib.BytesPerScanLine());
+    const int32_t height = section.Height();
+    const std::size_t stride = static_cast<std::size_t>(section.BytesPerRow());
     png::ImageRows rows;
-    rows.width = cDib.Width();
+    rows.width = section.Width();
     rows.height = height;
     rows.bgrRow = [bits, height, stride](int32_t y) -> const uint8_t* {
         return bits + static_cast<std::size_t>(height - 1 - y) * stride;

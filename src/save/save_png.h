@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 
 namespace tarnvel {
 
@@ -11,6 +11,6 @@ namespace tarnvel {
 // (the runtime's file error when the file cannot be written or replaced), and
 // leaves the old file, if any, as it was. An old file's attributes and times
 // are kept, as the JPEG writer keeps them.
-bool SavePng(cDIBSection& cDib, const std::string& sFile);
+bool SavePng(DibSection& section, const std::string& fileName);
 
 }  // namespace tarnvel

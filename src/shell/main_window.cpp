@@ -111,9 +111,9 @@ void MainWindow::OpenWebPage() {
 
 ole::PictureRef MainWindow::CaptureScreen() { return tarnvel::CaptureScreen(view_, showBorderItem.Checked()); }
 
-ole::PictureRef MainWindow::CaptureForm(runtime::Form& frmSrc) { return tarnvel::CaptureForm(frmSrc); }
+ole::PictureRef MainWindow::CaptureForm(runtime::Form& window) { return tarnvel::CaptureForm(window); }
 
-ole::PictureRef MainWindow::CaptureClient(runtime::Form& frmSrc) { return tarnvel::CaptureClient(frmSrc); }
+ole::PictureRef MainWindow::CaptureClient(runtime::Form& window) { return tarnvel::CaptureClient(window); }
 
 ole::PictureRef MainWindow::CaptureActiveWindow() { return tarnvel::CaptureActiveWindow(); }
 

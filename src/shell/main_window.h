@@ -41,8 +41,8 @@ public:
 
     // ---- capture methods ----
     ole::PictureRef CaptureScreen();
-    ole::PictureRef CaptureForm(runtime::Form& frmSrc);
-    ole::PictureRef CaptureClient(runtime::Form& frmSrc);
+    ole::PictureRef CaptureForm(runtime::Form& window);
+    ole::PictureRef CaptureClient(runtime::Form& window);
     ole::PictureRef CaptureActiveWindow();
     // The whole-screen grab command and the stamp that ends every grab.
     void GrabWholeScreen();

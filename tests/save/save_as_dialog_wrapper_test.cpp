@@ -7,7 +7,7 @@
 
 #include "comdlg/save_dialog_stand_in.h"
 #include "numbers/numbers.h"
-#include "save/m_common_dialog.h"
+#include "save/save_dialog.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST(ConvertFilter, TurnsEverySeparatorIntoNulAndEndsWithTwo) {
 
 TEST(SaveDialogFlags, ClearsHookAndTemplateAndHidesTheReadOnlyBox) {
     struct Case {
-        int32_t lFlags;
-        bool bOverwritePrompt;
+        int32_t dialogFlags;
+        bool promptToOverwrite;
         int32_t expected;
     };
     const Case cases[] = {
@@ -77,12 +77,12 @@ TEST(SaveDialogFlags, ClearsHookAndTemplateAndHidesTheReadOnlyBox) {
         {0, false, 4},
         {0x20, true, 6},
         {0x40, false, 4},
-        {0x60 | 0x2, false, 6},       // a prompt asked for in lFlags stays
+        {0x60 | 0x2, false, 6},       // a prompt asked for in dialogFlags stays
         {0x1 | 0x8 | 0x800, true, 0x80F},
         {-1, true, ~0x60},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tarnvel::SaveDialogFlags(c.lFlags, c.bOverwritePrompt), c.expected) << std::hex << c.lFlags;
+        EXPECT_EQ(tarnvel::SaveDialogFlags(c.dialogFlags, c.promptToOverwrite), c.expected) << std::hex << c.dialogFlags;
 }
 
 // ShowSaveDialog with the command's arguments, the dialog answered by a stand-in.
@@ -101,14 +101,14 @@ protected:
                 seenRequest = request;
                 return choice;
             });
-        return tarnvel::ShowSaveDialog(sFile, sFileTitle, true, sFilter, iFilterIndex, sInitialDir, sDialogTitle,
-                                       "JPG", hWndOwner, lFlags);
+        return tarnvel::ShowSaveDialog(fileName, fileTitle, true, filters, filterIndex, initialFolder, dialogTitle,
+                                       "JPG", owner, dialogFlags);
     }
 
-    std::string sFile, sFileTitle, sFilter = kCommandFilter;
-    int32_t iFilterIndex = 1, lFlags = 0;
-    std::optional<std::string> sInitialDir, sDialogTitle;
-    display::HWND hWndOwner{0x00C0FFEE};
+    std::string fileName, fileTitle, filters = kCommandFilter;
+    int32_t filterIndex = 1, dialogFlags = 0;
+    std::optional<std::string> initialFolder, dialogTitle;
+    display::HWND owner{0x00C0FFEE};
 
     comdlg::OPENFILENAME seen{};
     std::string seenFilter, seenFile, seenFileTitle;
@@ -141,12 +141,12 @@ TEST_F(ShowSaveDialogCall, BuildsTheRecordFromZeros) {
 }
 
 TEST_F(ShowSaveDialogCall, GivesNoOwnerForMinusOneAndPassesStartValues) {
-    hWndOwner = tarnvel::kNoOwnerWindow;
-    sFile = "start.jpg";
-    sFileTitle = "start.jpg";
-    sInitialDir = "/srv/shots";
-    sDialogTitle = "Keep it";
-    lFlags = 0x20 | 0x40;
+    owner = tarnvel::kNoOwnerWindow;
+    fileName = "start.jpg";
+    fileTitle = "start.jpg";
+    initialFolder = "/srv/shots";
+    dialogTitle = "Keep it";
+    dialogFlags = 0x20 | 0x40;
     Call(std::nullopt);
     ASSERT_TRUE(seenRequest);
     EXPECT_FALSE(seen.hwndOwner);
@@ -159,29 +159,29 @@ TEST_F(ShowSaveDialogCall, GivesNoOwnerForMinusOneAndPassesStartValues) {
 
 TEST_F(ShowSaveDialogCall, ReturnsTheChoice) {
     ASSERT_TRUE(Call(comdlg::SaveDialogChoice{"/home/u/shot.jpg", 2}));
-    EXPECT_EQ(sFile, "/home/u/shot.jpg");
-    EXPECT_EQ(sFileTitle, "shot.jpg");
-    EXPECT_EQ(iFilterIndex, 2);
-    EXPECT_EQ(sFilter, "JPEG Files (*.JPG)\0*.JPG"s);
-    EXPECT_EQ(lFlags, 6);
+    EXPECT_EQ(fileName, "/home/u/shot.jpg");
+    EXPECT_EQ(fileTitle, "shot.jpg");
+    EXPECT_EQ(filterIndex, 2);
+    EXPECT_EQ(filters, "JPEG Files (*.JPG)\0*.JPG"s);
+    EXPECT_EQ(dialogFlags, 6);
 }
 
 TEST_F(ShowSaveDialogCall, EmptiesEverythingOnCancel) {
-    sFile = "start.jpg";
-    sFileTitle = "start.jpg";
-    lFlags = 0x2;
+    fileName = "start.jpg";
+    fileTitle = "start.jpg";
+    dialogFlags = 0x2;
     EXPECT_FALSE(Call(std::nullopt));
-    EXPECT_EQ(sFile, "");
-    EXPECT_EQ(sFileTitle, "");
-    EXPECT_EQ(sFilter, "");
-    EXPECT_EQ(iFilterIndex, 0);
-    EXPECT_EQ(lFlags, 0);
+    EXPECT_EQ(fileName, "");
+    EXPECT_EQ(fileTitle, "");
+    EXPECT_EQ(filters, "");
+    EXPECT_EQ(filterIndex, 0);
+    EXPECT_EQ(dialogFlags, 0);
 }
 
 TEST_F(ShowSaveDialogCall, TakesStartNamesOfAtMost260Characters) {
-    sFile = std::string(260, 'a');
+    fileName = std::string(260, 'a');
     EXPECT_FALSE(Call(std::nullopt));  // a full buffer is handed over; it has no room for a NUL
-    sFile = std::string(261, 'a');
+    fileName = std::string(261, 'a');
     EXPECT_THROW(Call(std::nullopt), platform::RuntimeError);
 }
 

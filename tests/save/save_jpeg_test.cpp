@@ -17,20 +17,20 @@
 #include "ijl/jpeg_markers.h"
 #include "kernel/scratch_folder.h"
 #include "numbers/runtime_error.h"
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 #include "save/save_jpeg.h"
 #include "save/test_pictures.h"
 
 namespace {
 
-using tarnvel::cDIBSection;
+using tarnvel::DibSection;
 using tarnvel::SaveJpeg;
 using namespace tarnvel::testing;
 
 std::string ErrorSource() { return std::string(program_invocation_short_name) + ".mIntelJPEGLibrary"; }
 
 // The error SaveJpeg raised, or number 0 when it returned true.
-platform::RuntimeError SaveError(cDIBSection& dib, const std::string& path) {
+platform::RuntimeError SaveError(DibSection& dib, const std::string& path) {
     try {
         EXPECT_TRUE(SaveJpeg(dib, path, 90));
     } catch (const platform::RuntimeError& error) {
@@ -48,19 +48,19 @@ class JpegWriter : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { display::InstallTestDesktop(64, 48); }
     void TearDown() override {
-        dib.ClearUp();  // as Save As does when the command ends
+        dib.Release();  // as Save As does when the command ends
         EXPECT_TRUE(leaks.Clean()) << "a device context, bitmap or picture leaked";
     }
 
     // A DIB section of the picture, as Save As makes it.
     void Load(int32_t width, int32_t height, const PixelColour& colour) {
         dib.CreateFromPicture(MakePicture(gdi::PixelFormat::Bgrx32, width, height, colour));
-        ASSERT_NE(dib.DIBSectionBitsPtr(), nullptr);
+        ASSERT_NE(dib.Bits(), nullptr);
     }
 
     LeakCheck leaks;
     ScratchFolder folder;
-    cDIBSection dib;
+    DibSection dib;
 };
 
 TEST_F(JpegWriter, OutsideDecodersReadItUprightUnmirroredAndAtItsSize) {

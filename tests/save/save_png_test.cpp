@@ -14,17 +14,17 @@
 #include "ijl/decoded_image.h"
 #include "kernel/scratch_folder.h"
 #include "numbers/runtime_error.h"
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 #include "save/save_png.h"
 #include "save/test_pictures.h"
 
 namespace {
 
-using tarnvel::cDIBSection;
+using tarnvel::DibSection;
 using tarnvel::SavePng;
 using namespace tarnvel::testing;
 
-platform::RuntimeError SaveError(cDIBSection& dib, const std::string& path) {
+platform::RuntimeError SaveError(DibSection& dib, const std::string& path) {
     try {
         EXPECT_TRUE(SavePng(dib, path));
     } catch (const platform::RuntimeError& error) {
@@ -37,12 +37,12 @@ class PngWriter : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { display::InstallTestDesktop(64, 48); }
     void TearDown() override {
-        dib.ClearUp();
+        dib.Release();
         EXPECT_TRUE(leaks.Clean()) << "a device context, bitmap or picture leaked";
     }
     void Load(int32_t width, int32_t height, const PixelColour& colour) {
         dib.CreateFromPicture(MakePicture(gdi::PixelFormat::Bgrx32, width, height, colour));
-        ASSERT_NE(dib.DIBSectionBitsPtr(), nullptr);
+        ASSERT_NE(dib.Bits(), nullptr);
     }
     void ExpectExactly(const std::string& path, int32_t width, int32_t height, const PixelColour& colour) {
         const DecodedImage decoded = DecodeWithImageMagick(path);
@@ -58,7 +58,7 @@ protected:
 
     LeakCheck leaks;
     ScratchFolder folder;
-    cDIBSection dib;
+    DibSection dib;
 };
 
 TEST_F(PngWriter, AnOutsideDecoderReadsEveryPixelUprightAtEveryRowPadding) {
@@ -73,7 +73,7 @@ TEST_F(PngWriter, AnOutsideDecoderReadsEveryPixelUprightAtEveryRowPadding) {
         ASSERT_TRUE(SavePng(dib, path));
         EXPECT_EQ(ReadFile(path).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
         ExpectExactly(path, width, height, colour);
-        dib.ClearUp();
+        dib.Release();
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(PngWriter, RefusalsLeaveEverythingAsItWas) {
     EXPECT_NE(SaveError(dib, folder / "missing/shot.png").Number(), 0);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"folder.png", "locked.png"}));
 
-    cDIBSection empty;  // never made: no pixels
+    DibSection empty;  // never made: no pixels
     EXPECT_NE(SaveError(empty, folder / "empty.png").Number(), 0);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"folder.png", "locked.png"}));
 }

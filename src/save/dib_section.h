@@ -9,30 +9,30 @@
 
 namespace tarnvel {
 
-class cDIBSection {
+class DibSection {
 public:
-    cDIBSection() = default;
-    cDIBSection(const cDIBSection&) = delete;
-    cDIBSection& operator=(const cDIBSection&) = delete;
-    ~cDIBSection();
+    DibSection() = default;
+    DibSection(const DibSection&) = delete;
+    DibSection& operator=(const DibSection&) = delete;
+    ~DibSection();
 
-    // Writes the header for the size and makes the section on lhDC.
-    bool CreateDIB(gdi::HDC lhDC, int32_t lWidth, int32_t lHeight, gdi::HBITMAP& hDib);
+    // Writes the header for the size and makes the section on dc.
+    bool CreateSection(gdi::HDC dc, int32_t width, int32_t height, gdi::HBITMAP& dib);
     // The whole picture, converted to 24 bits. Reports nothing: a failure,
     // in making the section or in filling it, shows as a bits pointer of 0.
-    void CreateFromPicture(const ole::PictureRef& picThis);
-    void CreateFromPicture(ole::IPictureDisp* picThis);
-    bool Create(int32_t lWidth, int32_t lHeight);
-    int32_t BytesPerScanLine() const;
+    void CreateFromPicture(const ole::PictureRef& pictureObject);
+    void CreateFromPicture(ole::IPictureDisp* pictureObject);
+    bool Create(int32_t width, int32_t height);
+    int32_t BytesPerRow() const;
     int32_t Width() const { return header_.biWidth; }
     int32_t Height() const { return header_.biHeight; }
     // A negative width or height stands for the section's own. False when the copy failed.
-    bool LoadPictureBlt(gdi::HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth, int32_t lSrcHeight,
-                        uint32_t eRop);
-    uint8_t* DIBSectionBitsPtr() const { return bits_; }
-    void ClearUp();
+    bool CopyFrom(gdi::HDC dc, int32_t sourceLeft, int32_t sourceTop, int32_t sourceWidth, int32_t sourceHeight,
+                        uint32_t rop);
+    uint8_t* Bits() const { return bits_; }
+    void Release();
 
-    // The header as CreateDIB last wrote it.
+    // The header as CreateSection last wrote it.
     const gdi::BITMAPINFOHEADER& Header() const { return header_; }
 
 private:

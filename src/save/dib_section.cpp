@@ -1,4 +1,4 @@
-#include "save/c_dib_section.h"
+#include "save/dib_section.h"
 
 #include "display/display.h"
 #include "numbers/numbers.h"
@@ -48,12 +48,12 @@ private:
 
 }  // namespace
 
-cDIBSection::~cDIBSection() { ClearUp(); }
+DibSection::~DibSection() { Release(); }
 
-bool cDIBSection::CreateDIB(gdi::HDC lhDC, int32_t lWidth, int32_t lHeight, gdi::HBITMAP& hDib) {
+bool DibSection::CreateSection(gdi::HDC dc, int32_t width, int32_t height, gdi::HBITMAP& dib) {
     header_.biSize = sizeof(gdi::BITMAPINFOHEADER);
-    header_.biWidth = lWidth;
-    header_.biHeight = lHeight;  // positive: rows bottom-up
+    header_.biWidth = width;
+    header_.biHeight = height;  // positive: rows bottom-up
     header_.biPlanes = 1;
     header_.biBitCount = 24;
     header_.biCompression = gdi::BI_RGB;
@@ -61,18 +61,18 @@ bool cDIBSection::CreateDIB(gdi::HDC lhDC, int32_t lWidth, int32_t lHeight, gdi:
     header_.biYPelsPerMeter = 0;
     header_.biClrUsed = 0;
     header_.biClrImportant = 0;
-    header_.biSizeImage = static_cast<uint32_t>(platform::CheckedMultiply(BytesPerScanLine(), lHeight));
+    header_.biSizeImage = static_cast<uint32_t>(platform::CheckedMultiply(BytesPerRow(), height));
 
     void* bits = nullptr;
-    hDib = gdi::CreateDIBSection(lhDC, &header_, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = hDib ? static_cast<uint8_t*>(bits) : nullptr;
-    return static_cast<bool>(hDib);
+    dib = gdi::CreateDIBSection(dc, &header_, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = dib ? static_cast<uint8_t*>(bits) : nullptr;
+    return static_cast<bool>(dib);
 }
 
-void cDIBSection::CreateFromPicture(const ole::PictureRef& picThis) { CreateFromPicture(picThis.get()); }
+void DibSection::CreateFromPicture(const ole::PictureRef& pictureObject) { CreateFromPicture(pictureObject.get()); }
 
-void cDIBSection::CreateFromPicture(ole::IPictureDisp* picThis) {
-    const gdi::HBITMAP picture = picThis ? picThis->Handle() : gdi::HBITMAP();
+void DibSection::CreateFromPicture(ole::IPictureDisp* pictureObject) {
+    const gdi::HBITMAP picture = pictureObject ? pictureObject->Handle() : gdi::HBITMAP();
     gdi::BITMAP description{};
     gdi::GetObjectA(picture, sizeof description, &description);
     if (!Create(description.bmWidth, description.bmHeight)) return;
@@ -80,20 +80,20 @@ void cDIBSection::CreateFromPicture(ole::IPictureDisp* picThis) {
     // A section whose pixels could not be filled would be saved as a black
     // picture: it is given up instead, and shows no pixels.
     DesktopDC desktop;
-    if (!desktop.Get()) return ClearUp();
+    if (!desktop.Get()) return Release();
     MemoryDCWithBitmap source(desktop.Get());
     desktop.Release();
-    if (!source.Get() || !source.Select(picture)) return ClearUp();
-    if (!LoadPictureBlt(source.Get(), 0, 0, -1, -1, gdi::SRCCOPY)) ClearUp();
+    if (!source.Get() || !source.Select(picture)) return Release();
+    if (!CopyFrom(source.Get(), 0, 0, -1, -1, gdi::SRCCOPY)) Release();
 }
 
-bool cDIBSection::Create(int32_t lWidth, int32_t lHeight) {
-    ClearUp();
+bool DibSection::Create(int32_t width, int32_t height) {
+    Release();
     memoryDC_ = gdi::CreateCompatibleDC(gdi::HDC());
     if (!memoryDC_) return false;
     bool made = false;
     try {
-        made = CreateDIB(memoryDC_, lWidth, lHeight, dib_);
+        made = CreateSection(memoryDC_, width, height, dib_);
     } catch (...) {
         // An overflowing size raises; the instance stays Empty all the same.
         gdi::DeleteDC(memoryDC_);
@@ -112,19 +112,19 @@ bool cDIBSection::Create(int32_t lWidth, int32_t lHeight) {
     return false;
 }
 
-int32_t cDIBSection::BytesPerScanLine() const {
+int32_t DibSection::BytesPerRow() const {
     // 3 bytes a pixel, rounded up to whole 32-bit words; raises Overflow rather than wrap.
     return platform::CheckedAdd(platform::CheckedMultiply(header_.biWidth, 3), 3) & ~3;
 }
 
-bool cDIBSection::LoadPictureBlt(gdi::HDC lhDC, int32_t lSrcLeft, int32_t lSrcTop, int32_t lSrcWidth,
-                                 int32_t lSrcHeight, uint32_t eRop) {
-    if (lSrcWidth < 0) lSrcWidth = header_.biWidth;
-    if (lSrcHeight < 0) lSrcHeight = header_.biHeight;
-    return gdi::BitBlt(memoryDC_, 0, 0, lSrcWidth, lSrcHeight, lhDC, lSrcLeft, lSrcTop, eRop);
+bool DibSection::CopyFrom(gdi::HDC dc, int32_t sourceLeft, int32_t sourceTop, int32_t sourceWidth,
+                                 int32_t sourceHeight, uint32_t rop) {
+    if (sourceWidth < 0) sourceWidth = header_.biWidth;
+    if (sourceHeight < 0) sourceHeight = header_.biHeight;
+    return gdi::BitBlt(memoryDC_, 0, 0, sourceWidth, sourceHeight, dc, sourceLeft, sourceTop, rop);
 }
 
-void cDIBSection::ClearUp() {
+void DibSection::Release() {
     if (memoryDC_) {
         if (dib_) {
             gdi::SelectObject(memoryDC_, displacedBitmap_);
