@@ -1,5 +1,5 @@
 #pragma once
-// Module1's region copy: a rectangle of a window's surface (the screen, for
+// The region copy: a rectangle of a window's surface (the screen, for
 // the desktop window) into a new bitmap in the display's format, with the
 // system palette on 256-colour displays, handed back as a picture object.
 

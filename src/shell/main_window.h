@@ -119,7 +119,7 @@ public:
     runtime::MenuItem& rotate90Item = rotateMenu.Add("rotate90Item", "&90");
     runtime::MenuItem& rotate180Item = rotateMenu.Add("rotate180Item", "&180");
     runtime::MenuItem& rotate270Item = rotateMenu.Add("rotate270Item", "&270");
-    // Added after the first design's menus, so its items keep their places.
+    // Edit and Help come after the other menus, whose items keep their places.
     runtime::MenuItem& editMenu = AddMenu("editMenu", "&Edit");
     runtime::MenuItem& copyItem = editMenu.Add("copyItem", "&Copy");
     runtime::MenuItem& helpMenu = AddMenu("helpMenu", "&Help");

@@ -82,8 +82,8 @@ struct MenuDesign {
     const char* shortcut;
 };
 
-// The first design's items keep their captions and places; each has an access
-// key now, and the Edit and Help menus come after them.
+// The File, Grab and Image items keep their captions and places; each has an
+// access key, and the Edit and Help menus come after them.
 TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates) {
     const MenuDesign designs[] = {
         {"fileMenu", "&File", true, false, ""},
