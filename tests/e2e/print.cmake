@@ -3,7 +3,7 @@
 if(TARGET tarnvel_print_test_support)
   tarnvel_add_test(print_e2e_test LABEL e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/print_e2e_test.cpp
-    LIBRARIES tarnvel_print_test_support tarnvel_e2e_harness)
+    LIBRARIES tarnvel_print_test_support tarnvel_e2e_harness tarnvel::locale_test_support)
   if(TARGET tarnvel)
     add_dependencies(print_e2e_test tarnvel)
   endif()

@@ -1,7 +1,8 @@
 // The two print commands as a user meets them: the program under Xvfb and a
 // window manager, a whole-screen grab and the "&Print" submenu reached with
 // the keyboard through xdotool; the pages the test printer writes read with
-// poppler's tools. Without a print server the commands say "Failed print".
+// poppler's tools, also under a decimal-comma locale. Without a print
+// server the commands say "Failed print".
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "desktop_session.h"
 #include "printed_pages.h"
+#include "support/comma_decimal_locale.h"
 
 namespace e2etest {
 namespace {
@@ -118,6 +120,56 @@ protected:
         EXPECT_EQ(info.pages, 1);
     }
 
+    // The 1024 x 768 grab at 96 dots per inch is 10.7 inches wide: on the
+    // upright page, from its top-left, at that size, cut at the page's edge.
+    void ExpectTheGrabAtItsOwnSize(const std::string& pdf, const printtest::PdfInfo& info) {
+        EXPECT_EQ(info.rotation, 0);
+        EXPECT_LT(info.widthPoints, info.heightPoints) << "portrait, not turned";
+        EXPECT_NEAR(info.widthPoints, kSheetWidthPoints, 1);
+        EXPECT_NEAR(info.heightPoints, kSheetHeightPoints, 1);
+
+        const std::vector<printtest::PdfImage> images = printtest::ListImages(pdf);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_NEAR(images[0].xPpi, kScreenDotsPerInch, 1) << "at its own physical size";
+        EXPECT_NEAR(images[0].yPpi, kScreenDotsPerInch, 1);
+        EXPECT_NEAR(images[0].width, kSheetWidthPoints / 72 * kScreenDotsPerInch, 2) << "cut at the page's edge";
+        EXPECT_EQ(images[0].height, 768);
+
+        const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdf, 96, scratch.String());
+        ASSERT_TRUE(render);
+        const printtest::InkBox ink = printtest::FindInk(*render);
+        ASSERT_FALSE(ink.Empty()) << "a blank page";
+        EXPECT_EQ(ink.left, 0);
+        EXPECT_EQ(ink.top, 0);
+        EXPECT_GE(ink.right, render->width - 2);
+        EXPECT_NEAR(ink.Height(), 768, 1);
+    }
+
+    // 1024 x 768 is wider than high: landscape. Its ratio 1.33 is below the
+    // landscape page's 1.41, so it fills the printable height: 793.3 x 595 points.
+    void ExpectTheGrabFittedToALandscapePage(const std::string& pdf) {
+        const double printedHeight = kSheetWidthPoints;
+        const double printedWidth = printedHeight * 1024 / 768;
+        const std::vector<printtest::PdfImage> images = printtest::ListImages(pdf);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].width, 1024) << "scaled on the page, not resampled";
+        EXPECT_EQ(images[0].height, 768);
+        EXPECT_NEAR(images[0].xPpi, 1024 / (printedWidth / 72), 0.5);
+        EXPECT_NEAR(images[0].xPpi, images[0].yPpi, 0.5) << "proportions kept";
+
+        // Rendered: on a wide sheet, or turned a quarter onto the upright sheet as
+        // paper comes from a printer; either way the page's full short side and
+        // from one corner of the sheet.
+        const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdf, 72, scratch.String());
+        ASSERT_TRUE(render);
+        const printtest::InkBox ink = printtest::FindInk(*render);
+        ASSERT_FALSE(ink.Empty()) << "a blank page";
+        EXPECT_NEAR(std::max(ink.Width(), ink.Height()), printedWidth, 2);
+        EXPECT_NEAR(std::min(ink.Width(), ink.Height()), printedHeight, 2);
+        EXPECT_TRUE(ink.left == 0 || ink.right >= render->width - 1) << ink.left << ".." << ink.right;
+        EXPECT_TRUE(ink.top == 0 || ink.bottom >= render->height - 1) << ink.top << ".." << ink.bottom;
+    }
+
     std::string mainWindow;
     std::unique_ptr<RunningProgram> tarnvel;
 };
@@ -128,25 +180,7 @@ TEST_F(PrintEndToEnd, PrintGivesOnePageWithTheGrabAtItsOwnSizeCutAtThePageEdge) 
     std::string pdf;
     printtest::PdfInfo info;
     ASSERT_NO_FATAL_FAILURE(GrabAndPrint(*folder, false, "one job", pdf, info));
-    EXPECT_EQ(info.rotation, 0);
-    EXPECT_LT(info.widthPoints, info.heightPoints) << "portrait, not turned";
-
-    // The 1024 x 768 grab at 96 dots per inch is 10.7 inches wide: the page cuts it.
-    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdf);
-    ASSERT_EQ(images.size(), 1u);
-    EXPECT_NEAR(images[0].xPpi, kScreenDotsPerInch, 1) << "at its own physical size";
-    EXPECT_NEAR(images[0].yPpi, kScreenDotsPerInch, 1);
-    EXPECT_NEAR(images[0].width, kSheetWidthPoints / 72 * kScreenDotsPerInch, 2) << "cut at the page's edge";
-    EXPECT_EQ(images[0].height, 768);
-
-    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdf, 96, scratch.String());
-    ASSERT_TRUE(render);
-    const printtest::InkBox ink = printtest::FindInk(*render);
-    EXPECT_EQ(ink.left, 0);
-    EXPECT_EQ(ink.top, 0);
-    EXPECT_GE(ink.right, render->width - 2);
-    EXPECT_NEAR(ink.Height(), 768, 1);
-
+    ExpectTheGrabAtItsOwnSize(pdf, info);
     EXPECT_FALSE(VisibleWindows(kMainWindowName).empty()) << "the program goes on";
 }
 
@@ -157,28 +191,35 @@ TEST_F(PrintEndToEnd, PrintToFitGivesExactlyOneLandscapePageForTheWideGrab) {
     printtest::PdfInfo info;
     ASSERT_NO_FATAL_FAILURE(
         GrabAndPrint(*folder, true, "one job: the command's second EndDoc sends nothing", pdf, info));
+    ExpectTheGrabFittedToALandscapePage(pdf);
+}
 
-    // 1024 x 768 is wider than high: landscape. Its ratio 1.33 is below the
-    // landscape page's 1.41, so it fills the printable height: 793.3 x 595 points.
-    const double printedHeight = kSheetWidthPoints;
-    const double printedWidth = printedHeight * 1024 / 768;
-    const std::vector<printtest::PdfImage> images = printtest::ListImages(pdf);
-    ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0].width, 1024) << "scaled on the page, not resampled";
-    EXPECT_EQ(images[0].height, 768);
-    EXPECT_NEAR(images[0].xPpi, 1024 / (printedWidth / 72), 0.5);
-    EXPECT_NEAR(images[0].xPpi, images[0].yPpi, 0.5) << "proportions kept";
-
-    // Rendered: on a wide sheet, or turned a quarter onto the upright sheet as
-    // paper comes from a printer; either way the page's full short side and
-    // from one corner of the sheet.
-    const std::optional<printtest::PageRender> render = printtest::RenderFirstPage(pdf, 72, scratch.String());
-    ASSERT_TRUE(render);
-    const printtest::InkBox ink = printtest::FindInk(*render);
-    EXPECT_NEAR(std::max(ink.Width(), ink.Height()), printedWidth, 2);
-    EXPECT_NEAR(std::min(ink.Width(), ink.Height()), printedHeight, 2);
-    EXPECT_TRUE(ink.left == 0 || ink.right >= render->width - 1) << ink.left << ".." << ink.right;
-    EXPECT_TRUE(ink.top == 0 || ink.bottom >= render->height - 1) << ink.top << ".." << ink.bottom;
+// The toolkit hands LC_ALL to the C library: under a decimal comma the page
+// of either command still holds the grab, where and as large as without it.
+TEST_F(PrintEndToEnd, UnderADecimalCommaLocaleBothCommandsPutTheGrabOnThePage) {
+    const std::optional<std::string> folder = printtest::TestPdfFolder();
+    if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
+    const testsupport::CommaDecimalLocale german;
+    ASSERT_TRUE(german.Made()) << german.Failure();
+    Start(german.Environment());
+    ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
+    GrabWholeScreen();
+    for (const bool toFit : {false, true}) {
+        SCOPED_TRACE(toFit ? "Print (page size)" : "Print");
+        const std::set<std::string> before = PdfsIn(*folder);
+        ChoosePrintItem(toFit);
+        const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
+        ASSERT_EQ(pdfs.size(), 1u) << "one job";
+        const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->pages, 1);
+        if (toFit) {
+            ExpectTheGrabFittedToALandscapePage(pdfs[0]);
+        } else {
+            ExpectTheGrabAtItsOwnSize(pdfs[0], *info);
+        }
+    }
+    EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty());
 }
 
 // The key shown beside File > Print > Print sends the same one page.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "printed_pages.h"
+#include "support/comma_decimal_locale.h"
 #include "runtime/print_job/print_job_outcome.h"
 #include "runtime/printing/flate_bands.h"
 #include "runtime/printing/pdf_page.h"
@@ -200,6 +201,58 @@ TEST_F(PdfPageFile, ASinkThatFailsFailsThePage) {
     picture.fill(qRgb(1, 2, 3));
     EXPECT_FALSE(page.AddImage(picture, QRect(0, 0, 64, 64), QRectF(0, 0, 64, 64)));
     EXPECT_FALSE(page.Finish("failed"));
+}
+
+// The toolkit sets the C library's locale from the environment: under a
+// decimal comma the page must be the same document, byte for byte, and
+// poppler must find the sheet, and the picture at its size and place on it.
+TEST_F(PdfPageFile, UnderADecimalCommaLocaleThePageIsTheSameDocument) {
+    testsupport::CommaDecimalLocale german;
+    ASSERT_TRUE(german.Made()) << german.Failure();
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 30, 60));
+    // Letter at 600 dots per inch, a quarter inch of margin; the picture at 96
+    // to the inch (6.25 dots a pixel), 1.5 inches from the sheet's top-left.
+    const auto write = [&] {
+        std::string bytes;
+        PdfPage page(QSizeF(612, 792), QRect(150, 150, 5100 - 300, 6600 - 300), 600, [&](std::string_view more) {
+            bytes.append(more);
+            return true;
+        });
+        const bool written = page.AddImage(picture, QRect(0, 0, 120, 80), QRectF(750, 750, 120 * 6.25, 80 * 6.25)) &&
+                             page.Finish("decimal comma");
+        return written ? bytes : std::string();
+    };
+    const std::string plain = write();
+    ASSERT_FALSE(plain.empty());
+    {
+        testsupport::ProcessInLocale inGerman(german);
+        ASSERT_TRUE(inGerman.WritesDecimalComma()) << "the locale did not take";
+        bytes_ = write();
+    }
+    if (bytes_ != plain) {
+        const size_t at = std::mismatch(plain.begin(), plain.end(), bytes_.begin(), bytes_.end()).first - plain.begin();
+        ADD_FAILURE() << "the document depends on the locale; from byte " << at << ": \""
+                      << bytes_.substr(at, 40) << "\" instead of \"" << plain.substr(at, 40) << '"';
+    }
+    Save();
+
+    const std::optional<PdfInfo> info = ReadPdfInfo(file);
+    ASSERT_TRUE(info) << "poppler cannot read the page";
+    EXPECT_NEAR(info->widthPoints, 612, 0.5);
+    EXPECT_NEAR(info->heightPoints, 792, 0.5);
+    const std::vector<PdfImage> images = ListImages(file);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NEAR(images[0].xPpi, 96, 0.5);
+    EXPECT_NEAR(images[0].yPpi, 96, 0.5);
+    const std::optional<PageRender> render = RenderFirstPage(file, 72, folder.string());
+    ASSERT_TRUE(render);
+    const InkBox ink = FindInk(*render);
+    ASSERT_FALSE(ink.Empty()) << "a blank page";
+    EXPECT_NEAR(ink.left, 108, 1);
+    EXPECT_NEAR(ink.top, 108, 1);
+    EXPECT_NEAR(ink.Width(), 90, 1);  // 120 pixels at 96 to the inch
+    EXPECT_NEAR(ink.Height(), 60, 1);
 }
 
 // One job asked after by its id, as the printer does once CUPS has answered.

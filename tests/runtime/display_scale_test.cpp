@@ -9,6 +9,7 @@
 #include "runtime/detail/toolkit_scaling.h"
 #include "runtime/display_scale.h"
 #include "runtime/units.h"
+#include "support/comma_decimal_locale.h"
 
 namespace {
 
@@ -131,6 +132,18 @@ TEST(ToolkitScaling, ReadsAScaleFactorAsTheToolkitDoes) {
     for (const char* nonsense : {"", "abc", "0", "-1", "2x", "nan", "inf", "100"}) {
         EXPECT_FALSE(ParseScaleFactor(nonsense).has_value()) << '"' << nonsense << '"';
     }
+}
+
+// The factors are read with a point, as the toolkit reads them, also where
+// the C library's locale has a decimal comma.
+TEST(ToolkitScaling, ReadsAFractionalFactorWithAPointUnderADecimalComma) {
+    const testsupport::CommaDecimalLocale german;
+    ASSERT_TRUE(german.Made()) << german.Failure();
+    const testsupport::ProcessInLocale inGerman(german);
+    ASSERT_TRUE(inGerman.WritesDecimalComma()) << "the locale did not take";
+    EXPECT_EQ(runtime::detail::ParseScaleFactor("1.5"), 1.5);
+    EXPECT_EQ(runtime::detail::ParseCommonScreenFactor("DP-1=1.25;HDMI-1=1.25"), 1.25);
+    EXPECT_FALSE(runtime::detail::ParseScaleFactor("1,5").has_value());
 }
 
 TEST(ToolkitScaling, TakesScreenFactorsOnlyWhenEveryScreenHasTheSame) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/comma_decimal_locale.h"
 #include "x11/desktop_resources.h"
 
 namespace {
@@ -20,6 +21,17 @@ TEST(DesktopResources, NoSettingOrNonsenseIsNone) {
                                   "Xft.dpi: -96\n", "Xft.dpi: 192dpi\n", "Xft.dpix: 192\n", "MyXft.dpi: 192\n"}) {
         EXPECT_DOUBLE_EQ(DotsPerInchFromResources(resources), 0) << '"' << resources << '"';
     }
+}
+
+// The resources come from the X server with a point, whatever the locale
+// the toolkit has set for the C library by the time they are read.
+TEST(DesktopResources, ReadsAFractionWithAPointUnderADecimalComma) {
+    const testsupport::CommaDecimalLocale german;
+    ASSERT_TRUE(german.Made()) << german.Failure();
+    const testsupport::ProcessInLocale inGerman(german);
+    ASSERT_TRUE(inGerman.WritesDecimalComma()) << "the locale did not take";
+    EXPECT_DOUBLE_EQ(DotsPerInchFromResources("Xft.dpi:\t120.5\n"), 120.5);
+    EXPECT_DOUBLE_EQ(DotsPerInchFromResources("Xft.dpi:\t120,5\n"), 0) << "a comma is not xrdb's";
 }
 
 }  // namespace

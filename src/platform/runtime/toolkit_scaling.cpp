@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "display/display.h"
+#include "numbers/decimal_text.h"
 
 namespace runtime::detail {
 
@@ -33,14 +34,11 @@ void SetVariable(const char* name, const std::optional<std::string>& value) {
     }
 }
 
-// A positive number up to largest, the whole text; none for anything else.
+// A positive number up to largest, the whole text, with a point in any
+// locale as the toolkit reads it; none for anything else.
 std::optional<double> PositiveNumber(const std::string& text, double largest) {
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == text.c_str() || *end != '\0' || !std::isfinite(number) || number <= 0 ||
-        number > largest) {
-        return std::nullopt;
-    }
+    const std::optional<double> number = platform::ParseDecimal(text);
+    if (!number || !std::isfinite(*number) || *number <= 0 || *number > largest) return std::nullopt;
     return number;
 }
 

@@ -1,8 +1,9 @@
 #include "x11/desktop_resources.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
+
+#include "numbers/decimal_text.h"
 
 namespace x11 {
 
@@ -25,10 +26,10 @@ double DotsPerInchFromResources(const std::string& resources) {
         const auto colon = line.find(':');
         if (colon == std::string::npos || Trimmed(line.substr(0, colon)) != "Xft.dpi") continue;
         const std::string value = Trimmed(line.substr(colon + 1));
-        char* end = nullptr;
-        const double dpi = std::strtod(value.c_str(), &end);
-        // The last setting wins, as in the resource database; nonsense is no setting.
-        if (end != value.c_str() && *end == '\0' && std::isfinite(dpi) && dpi >= 24 && dpi <= 2400) found = dpi;
+        // With a point in any locale, as xrdb writes it; the last setting wins,
+        // as in the resource database; nonsense is no setting.
+        const std::optional<double> dpi = platform::ParseDecimal(value);
+        if (dpi && std::isfinite(*dpi) && *dpi >= 24 && *dpi <= 2400) found = *dpi;
     }
     return found;
 }

@@ -1,16 +1,24 @@
 #include "runtime/printing/pdf_page.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+
+#include "numbers/decimal_text.h"
 
 namespace runtime::printing {
 
 namespace {
 
-std::string Number(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
+// With a point whatever the locale: a comma would blank the page.
+std::string Number(double value) { return platform::FixedDecimal(value, 6); }
+
+// Ten digits, zeros before, as a cross-reference entry wants them.
+std::string TenDigits(int64_t value) {
+    char text[24];
+    const char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+    std::string digits(static_cast<const char*>(text), end);
+    if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
+    return digits;
 }
 
 std::string Reference(size_t object) { return std::to_string(object) + " 0 R"; }
@@ -18,11 +26,10 @@ std::string Reference(size_t object) { return std::to_string(object) + " 0 R"; }
 // A PDF text string: UTF-16BE with a byte-order mark, so any title is kept.
 std::string TextString(const std::string& utf8) {
     const std::u16string wide = QString::fromStdString(utf8).toStdU16String();
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
     std::string text = "<FEFF";
-    char hex[8];
     for (char16_t unit : wide) {
-        std::snprintf(hex, sizeof hex, "%04X", unsigned(unit));
-        text += hex;
+        for (int shift = 12; shift >= 0; shift -= 4) text += kHexDigits[(unit >> shift) & 0xF];
     }
     return text + ">";
 }
@@ -131,11 +138,7 @@ bool PdfPage::Finish(const std::string& title) {
 
     const int64_t xref = written_;
     std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[32];
-    for (int64_t offset : offsets_) {
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
-        table += entry;
-    }
+    for (int64_t offset : offsets_) table += TenDigits(offset) + " 00000 n \n";
     table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " + Reference(kCatalog) +
              " /Info " + Reference(info) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return Send(table);
