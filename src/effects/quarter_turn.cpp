@@ -90,7 +90,7 @@ void TurnBlocks(const SourceWalk& walk, const gdi::PixelBuffer& destination, Are
     }
 }
 
-void TurnTile(const SourceWalk& walk, const gdi::PixelBuffer& destination, Area tile) {
+void TurnTileSse2(const SourceWalk& walk, const gdi::PixelBuffer& destination, Area tile) {
     const int32_t blocksRight = tile.left + (tile.right - tile.left) / kBlockSide * kBlockSide;
     const int32_t blocksBottom = tile.top + (tile.bottom - tile.top) / kBlockSide * kBlockSide;
     const Area blocks{tile.left, tile.top, blocksRight, blocksBottom};
@@ -102,15 +102,34 @@ void TurnTile(const SourceWalk& walk, const gdi::PixelBuffer& destination, Area 
     TurnPixels(walk, destination, {blocksRight, tile.top, tile.right, tile.bottom});
     TurnPixels(walk, destination, {tile.left, blocksBottom, blocksRight, tile.bottom});
 }
-#else
-void TurnTile(const SourceWalk& walk, const gdi::PixelBuffer& destination, Area tile) {
+#endif
+
+void TurnTile(TurnKernel kernel, const SourceWalk& walk, const gdi::PixelBuffer& destination, Area tile) {
+#if defined(__SSE2__)
+    if (kernel == TurnKernel::Sse2Blocks) return TurnTileSse2(walk, destination, tile);
+#endif
+    (void)kernel;
     TurnPixels(walk, destination, tile);
 }
-#endif
 
 }  // namespace
 
+std::vector<TurnKernel> BuiltTurnKernels() {
+#if defined(__SSE2__) && !defined(TARNVEL_PLAIN_CODE)
+    return {TurnKernel::Sse2Blocks, TurnKernel::Plain};
+#elif defined(__SSE2__)
+    return {TurnKernel::Plain, TurnKernel::Sse2Blocks};
+#else
+    return {TurnKernel::Plain};
+#endif
+}
+
 void TurnQuarter(const gdi::PixelBuffer& source, const gdi::PixelBuffer& destination, QuarterTurn direction) {
+    TurnQuarter(source, destination, direction, BuiltTurnKernels().front());
+}
+
+void TurnQuarter(const gdi::PixelBuffer& source, const gdi::PixelBuffer& destination, QuarterTurn direction,
+                 TurnKernel kernel) {
     if (source.width <= 0 || source.height <= 0) return;
     const SourceWalk walk = direction == QuarterTurn::Clockwise
                                 ? SourceWalk{source.Row(source.height - 1), kPixelBytes, -source.stride}
@@ -131,7 +150,7 @@ void TurnQuarter(const gdi::PixelBuffer& source, const gdi::PixelBuffer& destina
         const auto bandBottom = int32_t(std::min<int64_t>(int64_t(lastTileRow) * kTileSide, height));
         for (int32_t top = firstTileRow * kTileSide; top < bandBottom; top += kTileSide) {
             for (int32_t left = 0; left < width; left += kTileSide) {
-                TurnTile(walk, destination,
+                TurnTile(kernel, walk, destination,
                          {left, top, std::min(left + kTileSide, width), std::min(top + kTileSide, height)});
             }
         }

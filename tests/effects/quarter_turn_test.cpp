@@ -49,20 +49,29 @@ struct Size {
 const Size kSizes[] = {{1, 1},  {1, 7},    {7, 1},     {31, 33},   {32, 32},
                        {64, 3}, {65, 97}, {130, 129}, {1000, 701}, {1283, 397}};
 
+const char* KernelName(tarnvel::TurnKernel kernel) {
+    return kernel == tarnvel::TurnKernel::Plain ? "plain twin" : "SSE2 twin";
+}
+
 class QuarterTurnKernelTest : public ::testing::TestWithParam<std::tuple<Size, bool, bool>> {};
 
 TEST_P(QuarterTurnKernelTest, MatchesTheExactMap) {
     const auto [size, sourceBottomUp, destinationBottomUp] = GetParam();
     const Frame source = Numbered(size.width, size.height, sourceBottomUp);
-    for (const tarnvel::QuarterTurn direction : {tarnvel::QuarterTurn::Clockwise, tarnvel::QuarterTurn::Anticlockwise}) {
-        Frame result(size.height, size.width, destinationBottomUp);
-        tarnvel::TurnQuarter(source.buffer, result.buffer, direction);
-        for (int32_t y = 0; y < size.width; ++y) {
-            for (int32_t x = 0; x < size.height; ++x) {
-                const uint32_t expected = direction == tarnvel::QuarterTurn::Clockwise
-                                              ? source.At(y, size.height - 1 - x)
-                                              : source.At(size.width - 1 - y, x);
-                ASSERT_EQ(result.At(x, y), expected) << "at " << x << "," << y;
+    // Every twin this build has: the plain one runs here too, not only where SSE2 is missing.
+    for (const tarnvel::TurnKernel kernel : tarnvel::BuiltTurnKernels()) {
+        SCOPED_TRACE(KernelName(kernel));
+        for (const tarnvel::QuarterTurn direction :
+             {tarnvel::QuarterTurn::Clockwise, tarnvel::QuarterTurn::Anticlockwise}) {
+            Frame result(size.height, size.width, destinationBottomUp);
+            tarnvel::TurnQuarter(source.buffer, result.buffer, direction, kernel);
+            for (int32_t y = 0; y < size.width; ++y) {
+                for (int32_t x = 0; x < size.height; ++x) {
+                    const uint32_t expected = direction == tarnvel::QuarterTurn::Clockwise
+                                                  ? source.At(y, size.height - 1 - x)
+                                                  : source.At(size.width - 1 - y, x);
+                    ASSERT_EQ(result.At(x, y), expected) << "at " << x << "," << y;
+                }
             }
         }
     }
@@ -80,19 +89,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, QuarterTurnKernelTest,
 // A destination of another size gets the part of the turn inside it, and
 // nothing is written outside the part that exists.
 TEST(QuarterTurnKernel, DestinationOfAnotherSizeGetsTheOverlap) {
-    const Frame source = Numbered(5, 3, false);  // turns into 3 x 5
-    Frame larger(6, 7, false);
-    tarnvel::TurnQuarter(source.buffer, larger.buffer, tarnvel::QuarterTurn::Clockwise);
-    for (int32_t y = 0; y < 7; ++y) {
-        for (int32_t x = 0; x < 6; ++x) {
-            const uint32_t expected = (x < 3 && y < 5) ? source.At(y, 2 - x) : kUntouched;
-            EXPECT_EQ(larger.At(x, y), expected) << x << "," << y;
+    for (const tarnvel::TurnKernel kernel : tarnvel::BuiltTurnKernels()) {
+        SCOPED_TRACE(KernelName(kernel));
+        const Frame source = Numbered(5, 3, false);  // turns into 3 x 5
+        Frame larger(6, 7, false);
+        tarnvel::TurnQuarter(source.buffer, larger.buffer, tarnvel::QuarterTurn::Clockwise, kernel);
+        for (int32_t y = 0; y < 7; ++y) {
+            for (int32_t x = 0; x < 6; ++x) {
+                const uint32_t expected = (x < 3 && y < 5) ? source.At(y, 2 - x) : kUntouched;
+                EXPECT_EQ(larger.At(x, y), expected) << x << "," << y;
+            }
         }
+        Frame smaller(2, 2, false);
+        tarnvel::TurnQuarter(source.buffer, smaller.buffer, tarnvel::QuarterTurn::Anticlockwise, kernel);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x) EXPECT_EQ(smaller.At(x, y), source.At(4 - y, x)) << x << "," << y;
     }
-    Frame smaller(2, 2, false);
-    tarnvel::TurnQuarter(source.buffer, smaller.buffer, tarnvel::QuarterTurn::Anticlockwise);
-    for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 2; ++x) EXPECT_EQ(smaller.At(x, y), source.At(4 - y, x)) << x << "," << y;
 }
 
 TEST(QuarterTurnKernel, EmptySourceWritesNothing) {

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fake_surfaces.h"
+#include "gdi/blend_kernels.h"
 #include "gdi/gdi.h"
 
 namespace {
@@ -183,7 +185,32 @@ void Fill(BitmapDc& bitmap, int32_t width, int32_t height, const std::function<C
 
 int Channel(COLORREF colour, int shift) { return int((colour >> shift) & 0xFF); }
 
-TEST(StretchSmoothTest, ConstantColourStaysConstantAtAnyScale) {
+// The smooth tests run once for each twin of the blending loops this build
+// has, so the plain one is tested where SSE2 is there too.
+std::vector<const detail::BlendKernels*> BuiltBlendKernels() {
+    std::vector<const detail::BlendKernels*> kernels{&detail::kPlainBlend};
+    if (detail::kSse2Blend) kernels.push_back(detail::kSse2Blend);
+    return kernels;
+}
+
+std::string KernelName(const testing::TestParamInfo<const detail::BlendKernels*>& info) { return info.param->name; }
+
+class EachBlendKernel : public testing::TestWithParam<const detail::BlendKernels*> {
+protected:
+    void SetUp() override {
+        built_ = &detail::ResampleKernels();
+        detail::UseResampleKernels(*GetParam());
+    }
+    void TearDown() override { detail::UseResampleKernels(*built_); }
+
+private:
+    const detail::BlendKernels* built_ = nullptr;
+};
+
+class StretchSmoothTest : public EachBlendKernel {};
+INSTANTIATE_TEST_SUITE_P(Twins, StretchSmoothTest, testing::ValuesIn(BuiltBlendKernels()), KernelName);
+
+TEST_P(StretchSmoothTest, ConstantColourStaysConstantAtAnyScale) {
     BitmapDc source(PixelFormat::Bgrx32, 13, 7);
     const COLORREF colour = RGB(201, 37, 118);
     Fill(source, 13, 7, [&](int32_t, int32_t) { return colour; });
@@ -196,7 +223,7 @@ TEST(StretchSmoothTest, ConstantColourStaysConstantAtAnyScale) {
     }
 }
 
-TEST(StretchSmoothTest, AnAxisThatKeepsItsScaleIsCopiedExactly) {
+TEST_P(StretchSmoothTest, AnAxisThatKeepsItsScaleIsCopiedExactly) {
     BitmapDc source(PixelFormat::Bgrx32, 8, 6);
     source.Paint(8, 6);
     BitmapDc same(PixelFormat::Bgrx32, 8, 6);
@@ -225,7 +252,7 @@ TEST(StretchSmoothTest, AnAxisThatKeepsItsScaleIsCopiedExactly) {
     }
 }
 
-TEST(StretchSmoothTest, ShrinkingAveragesTheAreaEachPixelCovers) {
+TEST_P(StretchSmoothTest, ShrinkingAveragesTheAreaEachPixelCovers) {
     // 12 x 9 down to 4 x 3: each result pixel is the mean of a 3 x 3 block.
     BitmapDc source(PixelFormat::Bgrx32, 12, 9);
     auto colour = [](int32_t x, int32_t y) { return RGB(uint8_t(x * 20), uint8_t(y * 25), uint8_t((x * y) % 256)); };
@@ -254,7 +281,7 @@ TEST(StretchSmoothTest, ShrinkingAveragesTheAreaEachPixelCovers) {
     EXPECT_NEAR(Channel(GetPixel(four.dc, 1, 0), 0), (0.5 * 50 + 75 + 100) / 2.5, 1.0);
 }
 
-TEST(StretchSmoothTest, GrowingBlendsNeighboursSmoothly) {
+TEST_P(StretchSmoothTest, GrowingBlendsNeighboursSmoothly) {
     // A horizontal ramp grown 4 times stays a ramp: every result lies between
     // its neighbours and no step is larger than the source's own.
     BitmapDc source(PixelFormat::Bgrx32, 8, 2);
@@ -276,7 +303,7 @@ TEST(StretchSmoothTest, GrowingBlendsNeighboursSmoothly) {
     EXPECT_EQ(Channel(GetPixel(dest.dc, 31, 0), 0), 7 * 32);
 }
 
-TEST(StretchSmoothTest, MirroredSmoothIsTheMirrorOfSmooth) {
+TEST_P(StretchSmoothTest, MirroredSmoothIsTheMirrorOfSmooth) {
     BitmapDc source(PixelFormat::Bgrx32, 11, 5);
     source.Paint(11, 5);
     BitmapDc plain(PixelFormat::Bgrx32, 17, 8);
@@ -287,7 +314,7 @@ TEST(StretchSmoothTest, MirroredSmoothIsTheMirrorOfSmooth) {
         for (int32_t x = 0; x < 17; ++x) ASSERT_EQ(GetPixel(mirrored.dc, x, y), GetPixel(plain.dc, 16 - x, 7 - y));
 }
 
-TEST(StretchSmoothTest, IndexedPicturesGoThroughTheirColourTable) {
+TEST_P(StretchSmoothTest, IndexedPicturesGoThroughTheirColourTable) {
     BitmapDc source(PixelFormat::Indexed8, 4, 4);
     PALETTEENTRY table[2] = {{0, 0, 0, 0}, {200, 100, 50, 0}};
     ASSERT_TRUE(SetBitmapColourTable(source.bitmap, table, 2));
@@ -297,7 +324,7 @@ TEST(StretchSmoothTest, IndexedPicturesGoThroughTheirColourTable) {
     EXPECT_EQ(GetPixel(dest.dc, 1, 1), RGB(200, 100, 50));
 }
 
-TEST(StretchSmoothTest, DisplaySourcesAreReadOnce) {
+TEST_P(StretchSmoothTest, DisplaySourcesAreReadOnce) {
     const auto surface = std::make_shared<gdi_test::TrueColourSurface>(8, 8);
     const HDC screen = CreateDisplayDC(surface);
     BitmapDc dest(PixelFormat::Bgrx32, 8, 8);
@@ -313,7 +340,7 @@ namespace {
 
 // Large jobs are split into bands of rows across threads; the result must be
 // the same filter everywhere, bands' edges included.
-class LargeSmoothTest : public testing::Test {
+class LargeSmoothTest : public EachBlendKernel {
 protected:
     static uint8_t Value(int32_t x, int32_t y, int channel) {
         return uint8_t((x * (3 + channel) + y * (5 - channel) + (x * y) % 7) & 0xFF);
@@ -327,7 +354,7 @@ protected:
     }
 };
 
-TEST_F(LargeSmoothTest, HalvingIsTheMeanOfEachTwoByTwoBlock) {
+TEST_P(LargeSmoothTest, HalvingIsTheMeanOfEachTwoByTwoBlock) {
     constexpr int32_t kWidth = 1602, kHeight = 1202;  // rows of 6408 bytes: not a multiple of 16
     BitmapDc source(PixelFormat::Bgrx32, kWidth, kHeight);
     FillLarge(source.bitmap);
@@ -349,7 +376,7 @@ TEST_F(LargeSmoothTest, HalvingIsTheMeanOfEachTwoByTwoBlock) {
     EXPECT_LE(worst, 1);
 }
 
-TEST_F(LargeSmoothTest, GrowingMatchesBilinearEverywhere) {
+TEST_P(LargeSmoothTest, GrowingMatchesBilinearEverywhere) {
     constexpr int32_t kWidth = 803, kHeight = 601, kOutWidth = 1204, kOutHeight = 901;
     BitmapDc source(PixelFormat::Bgrx32, kWidth, kHeight);
     FillLarge(source.bitmap);
@@ -385,7 +412,7 @@ TEST_F(LargeSmoothTest, GrowingMatchesBilinearEverywhere) {
     EXPECT_LE(worst, 1);
 }
 
-TEST_F(LargeSmoothTest, ALargeHalfTurnMovesEveryPixel) {
+TEST_P(LargeSmoothTest, ALargeHalfTurnMovesEveryPixel) {
     constexpr int32_t kWidth = 701, kHeight = 603;
     BitmapDc source(PixelFormat::Bgrx32, kWidth, kHeight);
     FillLarge(source.bitmap);
@@ -400,5 +427,7 @@ TEST_F(LargeSmoothTest, ALargeHalfTurnMovesEveryPixel) {
             wrong += std::memcmp(out.Row(y) + x * 4, in.Row(kHeight - 1 - y) + (kWidth - 1 - x) * 4, 4) != 0;
     EXPECT_EQ(wrong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Twins, LargeSmoothTest, testing::ValuesIn(BuiltBlendKernels()), KernelName);
 
 }  // namespace
