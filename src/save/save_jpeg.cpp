@@ -67,6 +67,8 @@ bool SaveJpeg(DibSection& section, std::string fileName, int32_t quality) {
     const ijl::IJLERR written = ijl::ijlWrite(&record, ijl::IJL_JFILE_WRITEWHOLEIMAGE);
     if (written == ijl::IJL_FILE_WRITE_ERROR && replacement.Error() != 0)
         throw kernel::FileError(replacement.Error());
+    if (written == ijl::IJL_MEMORY_ERROR)
+        RaiseLibraryError("Failed to save to JPG ", written, "There is not enough memory.");
     if (written != ijl::IJL_OK) RaiseLibraryError("Failed to save to JPG ", written);
 
     // The old file's attributes and times go to the new one before it takes

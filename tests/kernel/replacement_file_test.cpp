@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "kernel/replacement_file.h"
 #include "kernel/scratch_folder.h"
+#include "support/failing_allocation.h"
 
 namespace {
 
@@ -345,6 +347,41 @@ TEST(ReplacementFile, NeitherFolderNorFileWritableFailsWithPermission) {
     chmod((folder / "locked").c_str(), 0755);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(target), "old");
+}
+
+// Out of memory anywhere from Create to Commit: a replacement that fails
+// (an exception, or false) leaves the old file and nothing beside it; one
+// that succeeds has put the new file in place. A failure reported after the
+// rename would tell the user the file was not saved when it was.
+TEST(ReplacementFile, RunningOutOfMemoryNeverReportsAFailureOnceTheFileIsReplaced) {
+    ScratchFolder folder;
+    const std::string target = folder / "shot.jpg";
+    WriteFile(target, "old");
+    for (std::size_t allowed = 0;; ++allowed) {
+        ASSERT_LT(allowed, 1000u) << "the replacement never finished without a refusal";
+        SCOPED_TRACE(::testing::Message() << "allocation " << allowed << " refused");
+        bool refused = false, committed = false, threw = false;
+        {
+            const testsupport::FailingAllocation failing(allowed);
+            try {
+                kernel::ReplacementFile file(target);
+                file.KeepTimes();
+                committed = file.Create() && file.Write("new contents", 12) && file.Commit();
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            refused = failing.Refused();
+        }
+        const std::string now = ReadFile(target);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.jpg"});
+        if (!refused) {
+            EXPECT_TRUE(committed);
+            EXPECT_EQ(now, "new contents");
+            break;
+        }
+        EXPECT_EQ(now, committed ? "new contents" : "old") << (threw ? "it threw" : "it returned false");
+        if (now != "old") WriteFile(target, "old");
+    }
 }
 
 TEST(ReplacementFile, CausesAreOneSentenceInPlainWords) {

@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include "save/dib_section.h"
 #include "save/save_jpeg.h"
 #include "save/test_pictures.h"
+#include "support/failing_allocation.h"
 
 namespace {
 
@@ -185,6 +190,54 @@ TEST_F(JpegWriter, AFolderOfThatNameIsNotReplaced) {
     ASSERT_EQ(mkdir((folder / "shot.jpg").c_str(), 0755), 0);
     EXPECT_EQ(SaveError(dib, folder / "shot.jpg").Number(), 75);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.jpg"});
+}
+
+// A grab too large for the memory left: whichever allocation of the save is
+// refused, the user is told so in words, and the old file stays as it was.
+TEST_F(JpegWriter, RunningOutOfMemoryRaisesAClearErrorAndKeepsTheOldFile) {
+    Load(1280, 1024, Noise);  // large enough to be encoded in bands on the pixel workers
+    const std::string path = folder / "shot.jpg";
+    ASSERT_TRUE(SaveJpeg(dib, path, 90));  // what lives for the process (the workers) is there already
+    WriteFile(path, "the old picture");
+
+    int toldInWords = 0;
+    for (std::size_t allowed = 0;; ++allowed) {
+        ASSERT_LT(allowed, 10000u) << "the save never finished without a refusal";
+        SCOPED_TRACE(::testing::Message() << "allocation " << allowed << " refused");
+        bool refused = false;
+        bool saved = false;
+        std::exception_ptr thrown;
+        {
+            const testsupport::FailingAllocation failing(allowed);
+            try {
+                saved = SaveJpeg(dib, path, 90);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            refused = failing.Refused();
+        }
+        if (!refused) {
+            EXPECT_TRUE(saved);
+            EXPECT_FALSE(thrown);
+            break;
+        }
+        try {
+            if (thrown) std::rethrow_exception(thrown);
+            ADD_FAILURE() << "the save reported success";
+        } catch (const platform::RuntimeError& error) {
+            EXPECT_FALSE(error.Cause().empty()) << "no words for the user: " << error.Description();
+            if (error.Number() == 26001) {
+                EXPECT_EQ(error.Cause(), "There is not enough memory.") << error.Description();
+                ++toldInWords;
+            }
+        } catch (const std::bad_alloc&) {
+            // Raised outside the library: the save command says "There is not enough memory." for it.
+        }
+        EXPECT_EQ(ReadFile(path), "the old picture");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.jpg"});
+    }
+    EXPECT_GT(toldInWords, 0) << "no refusal reached the JPEG library";
+    EXPECT_EQ(DecodeWithDjpeg(path).width, 1280);
 }
 
 TEST_F(JpegWriter, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {

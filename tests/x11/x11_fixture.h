@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,42 @@ public:
         const bool shaped = extents && extents->bounding_shaped;
         std::free(extents);
         return shaped;
+    }
+    // What a window shows, as the server has it: its bounding shape's rectangles,
+    // or none when it has no shape of its own (then all of it shows).
+    struct BoundingShape {
+        bool shaped = false;
+        std::vector<std::vector<int>> rectangles;  // x, y, width, height
+        bool Empty() const { return shaped && rectangles.empty(); }
+        bool operator==(const BoundingShape&) const = default;
+        friend void PrintTo(const BoundingShape& shape, std::ostream* out) {
+            if (!shape.shaped) *out << "no shape of its own";
+            if (shape.Empty()) *out << "an empty shape";
+            for (const auto& r : shape.rectangles) *out << "(" << r[0] << "," << r[1] << " " << r[2] << "x" << r[3] << ")";
+        }
+    };
+    BoundingShape BoundingShapeOf(xcb_window_t window) const {
+        BoundingShape shape;
+        shape.shaped = BoundingShaped(window);
+        if (!shape.shaped) return shape;
+        auto* reply = xcb_shape_get_rectangles_reply(
+            connection_, xcb_shape_get_rectangles(connection_, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        if (!reply) return shape;
+        const xcb_rectangle_t* first = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+            shape.rectangles.push_back({first[i].x, first[i].y, first[i].width, first[i].height});
+        }
+        std::free(reply);
+        return shape;
+    }
+    // The top-level window a click at (x, y) on the root would reach; 0 for the root itself.
+    xcb_window_t TopLevelUnderPointerAt(int x, int y) const {
+        xcb_warp_pointer(connection_, XCB_WINDOW_NONE, Screen()->root, 0, 0, 0, 0, static_cast<int16_t>(x),
+                         static_cast<int16_t>(y));
+        auto* pointer = xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, Screen()->root), nullptr);
+        const xcb_window_t child = pointer ? pointer->child : 0;
+        std::free(pointer);
+        return child;
     }
 
 private:

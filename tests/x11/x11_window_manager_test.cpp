@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,6 +226,67 @@ TEST_F(UnderWindowManager, ALayeredFramedWindowIsLeftOutUntilWhatLiesBeneathHasP
         xcb_destroy_window(connection.get(), frame);
         connection.Sync();
     }
+}
+
+// A failure while our framed window is out of the picture (here from the
+// paint pump, which the toolkit runs while the copy waits): the window and
+// the window manager's frame round it come back as they were, seen and
+// taking clicks, before the failure reaches the caller.
+TEST_F(UnderWindowManager, AFailureWhileAFramedWindowIsOutOfTheCopyPutsItAndItsFrameBack) {
+    TestConnection& connection = server_.Connection();
+    xcb_window_t frame = 0;
+    bool failing = false;
+    int failures = 0;
+    x11::BackendOptions options;
+    options.paintPump = [&] {
+        if (!failing || !connection.BoundingShapeOf(frame).Empty()) return;
+        ++failures;
+        throw std::runtime_error("a paint failed");
+    };
+    std::string failure;
+    auto backend = x11::X11Backend::Create(options, failure);
+    ASSERT_TRUE(backend) << failure;
+
+    const xcb_window_t window = connection.MakeManagedWindow(300, 200, 160, 110, 0x00FF00);
+    const display::HWND handle(window);
+    backend->SetWindowLong(handle, display::GWL_EXSTYLE, display::WS_EX_LAYERED);
+    ASSERT_TRUE(backend->SetLayeredWindowAttributes(handle, 0x000000FF, 255, display::LWA_COLORKEY));
+    ASSERT_TRUE(backend->SetWindowPos(handle, display::HWND_TOPMOST, 300, 200, 160, 110,
+                                      display::SWP_SHOWWINDOW | display::SWP_NOACTIVATE));
+    ASSERT_TRUE(WaitFor([&] { return Parent(window) != Root() && connection.GeometryOf(window).viewable; }))
+        << "openbox did not frame the window";
+    for (xcb_window_t up = window; up != Root(); up = Parent(up)) frame = up;
+    display::RECT outer;
+    ASSERT_TRUE(WaitFor([&] { return backend->WindowRect(handle, outer) && outer.left == 300; }));
+    const auto windowShape = connection.BoundingShapeOf(window);
+    const auto frameShape = connection.BoundingShapeOf(frame);
+    ASSERT_FALSE(frameShape.Empty());
+
+    auto desktop = backend->Surface(backend->DesktopWindow(), false);
+    ASSERT_TRUE(desktop);
+    std::vector<uint8_t> bytes(std::size_t(outer.right - outer.left) * (outer.bottom - outer.top) * 4, 0);
+    const gdi::PixelBuffer copy{bytes.data(), (outer.right - outer.left) * 4, outer.right - outer.left,
+                                outer.bottom - outer.top, gdi::PixelFormat::Bgrx32, nullptr};
+    failing = true;
+    EXPECT_THROW(desktop->Read(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, copy, 0, 0),
+                 std::runtime_error);
+    failing = false;
+    ASSERT_EQ(failures, 1) << "the failure did not come while the frame was out of the picture";
+
+    EXPECT_EQ(connection.BoundingShapeOf(window), windowShape);
+    EXPECT_EQ(connection.BoundingShapeOf(frame), frameShape);
+    EXPECT_EQ(connection.TopLevelUnderPointerAt(380, 255), frame) << "clicks go through the frame";
+    auto viewer = x11::X11Backend::Create({}, failure);
+    ASSERT_TRUE(viewer) << failure;
+    auto seen = viewer->Surface(viewer->DesktopWindow(), false);
+    ASSERT_TRUE(seen);
+    std::vector<uint8_t> one(4, 0);
+    const gdi::PixelBuffer pixel{one.data(), 4, 1, 1, gdi::PixelFormat::Bgrx32, nullptr};
+    ASSERT_TRUE(seen->Read(380, 255, 1, 1, pixel, 0, 0));
+    EXPECT_EQ(one[1], 0xFF) << "the window is not seen again";
+    EXPECT_EQ(one[2], 0x00);
+    xcb_destroy_window(connection.get(), window);
+    connection.Sync();
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -352,6 +354,113 @@ TEST_F(Windows, ARepaintOfOurWindowDuringTheCopyKeepsItOutAndItsNewShapeComesAft
     auto shown = ReadScreen(*viewer, 300, 400, 120, 80);
     EXPECT_TRUE(At(shown, 120, 20, 40) == (Rgb{0, 255, 0})) << "the window's left half is not shown again";
     EXPECT_TRUE(At(shown, 120, 100, 40) == PatternAt(400, 440)) << "the right half is not see-through";
+}
+
+// A failure the copy meets while our windows are out of the picture (here
+// from the paint pump, which the toolkit runs while the copy waits) reaches
+// the caller, and every window is back as it was: seen, taking clicks, its
+// shape exactly what it had. A window left with an empty shape would be
+// invisible and let every click through to what lies beneath.
+struct InjectedFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+TEST_F(Windows, AFailureWhileTheWindowsAreOutOfTheCopyPutsThemBack) {
+    TestConnection& connection = server_->Connection();
+    // One see-through in its left half (a colour-key shape), one opaque without a shape of its own.
+    const xcb_window_t keyed = MakeWindow(200, 150, 120, 80, kGreen);
+    const xcb_window_t plain = MakeWindow(360, 150, 100, 80, kBlue);
+    bool failing = false;
+    int failures = 0;
+    x11::BackendOptions options;
+    options.paintPump = [&] {
+        if (!failing || !connection.BoundingShapeOf(keyed).Empty()) return;
+        ++failures;
+        throw InjectedFailure("a paint failed");
+    };
+    std::string failure;
+    auto backend = x11::X11Backend::Create(options, failure);
+    ASSERT_TRUE(backend) << failure;
+    std::vector<uint8_t> rendered(std::size_t(120) * 80 * 3, 0);
+    for (std::size_t pixel = 0; pixel < rendered.size(); pixel += 3) {
+        const bool left = (pixel / 3) % 120 < 60;
+        rendered[pixel + 1] = left ? 0 : 0xFF;
+        rendered[pixel + 2] = left ? 0xFF : 0;  // the key colour, red
+    }
+    const gdi::PixelBuffer pixels{rendered.data(), 120 * 3, 120, 80, gdi::PixelFormat::Bgr24, nullptr};
+    for (const xcb_window_t window : {keyed, plain}) {
+        const display::HWND handle(window);
+        backend->SetWindowLong(handle, display::GWL_EXSTYLE, display::WS_EX_LAYERED);
+        ASSERT_TRUE(backend->SetLayeredWindowAttributes(handle, kRedKey, 255, display::LWA_COLORKEY));
+    }
+    ASSERT_TRUE(backend->ApplyColourKeyShape(display::HWND(keyed), pixels));
+    const auto keyedShape = connection.BoundingShapeOf(keyed);
+    const auto plainShape = connection.BoundingShapeOf(plain);
+    ASSERT_TRUE(keyedShape.shaped && !keyedShape.Empty());
+    ASSERT_FALSE(plainShape.shaped);
+
+    auto surface = backend->Surface(backend->DesktopWindow(), false);
+    ASSERT_TRUE(surface);
+    std::vector<uint8_t> bytes(std::size_t(340) * 160 * 4, 0);
+    const gdi::PixelBuffer copy{bytes.data(), 340 * 4, 340, 160, gdi::PixelFormat::Bgrx32, nullptr};
+    failing = true;
+    EXPECT_THROW(surface->Read(180, 130, 340, 160, copy, 0, 0), InjectedFailure);
+    failing = false;
+    ASSERT_EQ(failures, 1) << "the failure did not come while the windows were out of the picture";
+
+    EXPECT_EQ(connection.BoundingShapeOf(keyed), keyedShape);
+    EXPECT_EQ(connection.BoundingShapeOf(plain), plainShape);
+    auto viewer = x11::X11Backend::Create({}, failure);
+    ASSERT_TRUE(viewer) << failure;
+    EXPECT_TRUE(At(ReadScreen(*viewer, 290, 190, 1, 1), 1, 0, 0) == (Rgb{0, 255, 0})) << "not seen again";
+    EXPECT_TRUE(At(ReadScreen(*viewer, 410, 190, 1, 1), 1, 0, 0) == (Rgb{0, 0, 255})) << "not seen again";
+    EXPECT_TRUE(At(ReadScreen(*viewer, 230, 190, 1, 1), 1, 0, 0) == PatternAt(230, 190)) << "see-through no more";
+    EXPECT_EQ(connection.TopLevelUnderPointerAt(290, 190), keyed) << "clicks go through";
+    EXPECT_EQ(connection.TopLevelUnderPointerAt(410, 190), plain) << "clicks go through";
+
+    // The next copy leaves them out and puts them back as ever.
+    EXPECT_TRUE(IsPattern(ReadScreen(*backend, 180, 130, 340, 160), 180, 130, 340, 160));
+    EXPECT_EQ(connection.BoundingShapeOf(keyed), keyedShape);
+    EXPECT_EQ(connection.BoundingShapeOf(plain), plainShape);
+}
+
+// Where the compositor reads the screen (a Wayland desktop), our windows are
+// unmapped for the read: one that fails maps them again all the same.
+TEST_F(Windows, AFailedReadByTheCompositorMapsTheWindowsAgain) {
+    TestConnection& connection = server_->Connection();
+    const xcb_window_t window = MakeWindow(200, 150, 120, 80, kGreen);
+    class FailingScreen : public display::ScreenSource {
+    public:
+        explicit FailingScreen(TestConnection& connection, xcb_window_t window)
+            : connection_(connection), window_(window) {}
+        bool Read(int32_t, int32_t, int32_t, int32_t, const gdi::PixelBuffer&, int32_t, int32_t) override {
+            unmappedDuringRead = !connection_.GeometryOf(window_).viewable;
+            throw InjectedFailure("the compositor gave no picture");
+        }
+        bool unmappedDuringRead = false;
+
+    private:
+        TestConnection& connection_;
+        xcb_window_t window_;
+    };
+    auto screen = std::make_shared<FailingScreen>(connection, window);
+    x11::BackendOptions options;
+    options.screenSource = screen;
+    std::string failure;
+    auto backend = x11::X11Backend::Create(options, failure);
+    ASSERT_TRUE(backend) << failure;
+    const display::HWND handle(window);
+    backend->SetWindowLong(handle, display::GWL_EXSTYLE, display::WS_EX_LAYERED);
+    ASSERT_TRUE(backend->SetLayeredWindowAttributes(handle, kRedKey, 255, display::LWA_COLORKEY));
+
+    auto surface = backend->Surface(backend->DesktopWindow(), false);
+    ASSERT_TRUE(surface);
+    std::vector<uint8_t> bytes(std::size_t(200) * 150 * 4, 0);
+    const gdi::PixelBuffer copy{bytes.data(), 200 * 4, 200, 150, gdi::PixelFormat::Bgrx32, nullptr};
+    EXPECT_THROW(surface->Read(180, 130, 200, 150, copy, 0, 0), InjectedFailure);
+    ASSERT_TRUE(screen->unmappedDuringRead) << "the window was not out of the picture during the read";
+    EXPECT_TRUE(connection.GeometryOf(window).viewable) << "left unmapped";
+    EXPECT_EQ(connection.TopLevelUnderPointerAt(260, 190), window);
 }
 
 TEST_F(Windows, TopmostShowsTheWindowWithoutActivatingItAndKeepsItsSizeValid) {

@@ -178,7 +178,7 @@ bool ResampleBgrx32(const PixelBuffer& source, const AxisTaps& columns, const Ax
         try {
             line.resize(lineSize);
         } catch (...) {
-            failed = true;  // no exception may leave a pool thread
+            failed = true;  // the call reports it by returning false
             return;
         }
         const int32_t first = int32_t(int64_t(rows.Size()) * band / bands);

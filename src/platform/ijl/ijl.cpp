@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "ijl/jpeg_encoder.h"
 #include "ijl/jpeg_file.h"
@@ -60,11 +61,15 @@ IJLERR ijlWrite(JPEG_CORE_PROPERTIES* record, IJLIOTYPE mode) {
     if (!record->encoder) return IJL_NOT_INITIALISED;
     detail::EncodeRequest request;
     if (const IJLERR checked = CheckSource(*record, request); checked != IJL_OK) return checked;
-    // Encoded in memory first: an image the encoder refuses never touches the file.
-    detail::EncodedJpeg jpeg;
-    if (const IJLERR encoded = detail::Encode(record->encoder, request, jpeg); encoded != IJL_OK) return encoded;
-    if (record->JPGOutput) return record->JPGOutput(jpeg.Data(), jpeg.size) ? IJL_OK : IJL_FILE_WRITE_ERROR;
-    return detail::WriteWholeFile(record->JPGFile, jpeg.Data(), jpeg.size);
+    try {
+        // Encoded in memory first: an image the encoder refuses never touches the file.
+        detail::EncodedJpeg jpeg;
+        if (const IJLERR encoded = detail::Encode(record->encoder, request, jpeg); encoded != IJL_OK) return encoded;
+        if (record->JPGOutput) return record->JPGOutput(jpeg.Data(), jpeg.size) ? IJL_OK : IJL_FILE_WRITE_ERROR;
+        return detail::WriteWholeFile(record->JPGFile, jpeg.Data(), jpeg.size);
+    } catch (const std::bad_alloc&) {
+        return IJL_MEMORY_ERROR;  // a result code, as every other failure of the call
+    }
 }
 
 IJLERR ijlFree(JPEG_CORE_PROPERTIES* record) {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "gdi/worker_pool.h"
 #include "ijl/jpeg_bands.h"
 
 namespace ijl::detail {
@@ -18,7 +18,7 @@ namespace {
 // Large grabs are encoded in horizontal bands on several cores and joined
 // with restart markers; below this the threads cost more than they save.
 constexpr int64_t kPixelsWorthBands = int64_t(1) << 20;
-constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kMostLanes = 8;
 
 int TurboSampling(IJL_JPGSUBSAMPLING subsampling) { return subsampling == IJL_420 ? TJSAMP_420 : TJSAMP_444; }
 
@@ -46,34 +46,36 @@ IJLERR EncodeRows(tjhandle encoder, const EncodeRequest& request, int32_t top, i
     return IJL_OK;
 }
 
-// Encodes every band, each worker with a compressor of its own.
+struct CompressorDeleter {
+    void operator()(void* compressor) const { tjDestroy(compressor); }
+};
+using Compressor = std::unique_ptr<void, CompressorDeleter>;
+
+// The bands encoded at once, each lane with a compressor of its own.
+int32_t Lanes(std::size_t bands) {
+    return int32_t(std::min<std::size_t>({std::size_t(gdi::AvailableWorkers()), kMostLanes, bands}));
+}
+
+// Encodes every band on the pixel workers, each lane with a compressor of its own.
 IJLERR EncodeBands(void* encoder, const EncodeRequest& request, std::vector<EncodedBand>& bands) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<IJLERR> failure{IJL_OK};
-    const auto work = [&](tjhandle compressor) {
-        for (std::size_t i = next++; i < bands.size() && failure == IJL_OK; i = next++) {
-            const IJLERR result = EncodeRows(compressor, request, bands[i].top, bands[i].rows, bands[i].bytes,
-                                             bands[i].size);
-            if (result != IJL_OK) failure = result;
-        }
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-    std::vector<std::thread> helpers;
-    std::vector<tjhandle> compressors;
-    for (unsigned t = 1; t < threads && t < bands.size(); ++t) {
-        tjhandle compressor = tjInitCompress();
-        if (!compressor) break;
-        try {
-            helpers.emplace_back(work, compressor);
-            compressors.push_back(compressor);
-        } catch (const std::system_error&) {
-            tjDestroy(compressor);  // fewer helpers; this thread does the rest
-            break;
-        }
+    // Made here, before the lanes start: a lane without one of its own would share one.
+    std::vector<Compressor> extra;
+    for (int32_t lane = 1; lane < Lanes(bands.size()); ++lane) {
+        Compressor compressor(tjInitCompress());
+        if (!compressor) break;  // fewer lanes
+        extra.push_back(std::move(compressor));
     }
-    work(encoder);
-    for (std::thread& helper : helpers) helper.join();
-    for (tjhandle compressor : compressors) tjDestroy(compressor);
+    std::atomic<IJLERR> failure{IJL_OK};
+    gdi::RunInParallelInOrder(
+        int32_t(bands.size()), int32_t(extra.size()) + 1,
+        [&](int32_t lane, int32_t index) {
+            if (failure != IJL_OK) return;
+            EncodedBand& band = bands[std::size_t(index)];
+            tjhandle compressor = lane == 0 ? encoder : extra[std::size_t(lane - 1)].get();
+            const IJLERR result = EncodeRows(compressor, request, band.top, band.rows, band.bytes, band.size);
+            if (result != IJL_OK) failure = result;
+        },
+        [](int32_t) {});
     return failure;
 }
 
@@ -92,8 +94,7 @@ IJLERR Encode(void* encoder, const EncodeRequest& request, EncodedJpeg& out) {
         const int mcuSide = request.subsampling == IJL_420 ? 16 : 8;
         std::vector<EncodedBand> bands;
         if (int64_t(request.width) * request.height >= kPixelsWorthBands)
-            bands = PlanBands(request.width, request.height, mcuSide,
-                              std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+            bands = PlanBands(request.width, request.height, mcuSide, unsigned(Lanes(kMostLanes)));
         if (bands.size() <= 1) return EncodeRows(encoder, request, 0, request.height, out.whole, out.size);
         if (const IJLERR encoded = EncodeBands(encoder, request, bands); encoded != IJL_OK) return encoded;
         if (JoinBands(bands, request.width, request.height, mcuSide, out.assembled)) {

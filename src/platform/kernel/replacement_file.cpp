@@ -245,11 +245,13 @@ bool ReplacementFile::CommitUnnamed() {
 }
 
 bool ReplacementFile::CommitNamed() {
+    // Found before the rename: nothing after it may fail, or a file put in place would be reported lost.
+    const std::string folder = FolderOf(resolvedPath_);
     const int descriptor = std::exchange(descriptor_, -1);
     if (close(descriptor) != 0) return Fail(errno);
     if (rename(temporaryPath_.c_str(), resolvedPath_.c_str()) != 0) return Fail(errno);
     committed_ = true;
-    SyncFolder(FolderOf(resolvedPath_));
+    SyncFolder(folder);
     return true;
 }
 

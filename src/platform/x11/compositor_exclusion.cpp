@@ -6,6 +6,7 @@
 // compositor before it answers the next one, so by the time the read asks
 // the compositor for its picture the windows are gone from it.
 
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -13,6 +14,34 @@
 #include "x11/window_tree.h"
 
 namespace x11 {
+namespace {
+
+// Maps the windows again on every way out: a throw during the read must not
+// leave them off the screen.
+class UnmappedWindows {
+public:
+    // Sends the unmaps; the round trip that orders them is the caller's, once this owns them.
+    UnmappedWindows(const Connection& connection, std::vector<xcb_window_t> windows)
+        : connection_(connection), windows_(std::move(windows)) {
+        for (xcb_window_t window : windows_) xcb_unmap_window(connection_.get(), window);
+    }
+    ~UnmappedWindows() {
+        for (xcb_window_t window : windows_) xcb_map_window(connection_.get(), window);
+        try {
+            connection_.Sync();
+        } catch (...) {
+            xcb_flush(connection_.get());  // nothing may leave a destructor; the windows go back all the same
+        }
+    }
+    UnmappedWindows(const UnmappedWindows&) = delete;
+    UnmappedWindows& operator=(const UnmappedWindows&) = delete;
+
+private:
+    const Connection& connection_;
+    std::vector<xcb_window_t> windows_;
+};
+
+}  // namespace
 
 bool Session::ReadScreenFromCompositor(const Rectangle& request, const std::function<bool()>& read) {
     Settle();
@@ -25,12 +54,9 @@ bool Session::ReadScreenFromCompositor(const Rectangle& request, const std::func
     }
     if (toHide.empty()) return read();
 
-    for (xcb_window_t window : toHide) xcb_unmap_window(connection.get(), window);
+    const UnmappedWindows unmapped(connection, std::move(toHide));
     connection.Sync();
-    const bool ok = read();
-    for (xcb_window_t window : toHide) xcb_map_window(connection.get(), window);
-    connection.Sync();
-    return ok;
+    return read();
 }
 
 }  // namespace x11

@@ -109,6 +109,59 @@ void FollowFrames(const Connection& connection, const std::vector<HiddenWindow>&
     connection.Sync();
 }
 
+// Our windows while they are out of the picture, put back on every way out:
+// a throw that left a shape empty would leave the window, and the frame that
+// follows it, invisible and letting clicks through to what lies beneath.
+class HiddenWindows {
+public:
+    explicit HiddenWindows(const Connection& connection) : connection_(connection) {}
+    HiddenWindows(const HiddenWindows&) = delete;
+    HiddenWindows& operator=(const HiddenWindows&) = delete;
+    ~HiddenWindows() {
+        try {
+            Restore();
+        } catch (...) {
+            xcb_flush(connection_.get());  // nothing may leave a destructor; what was put back goes out
+        }
+    }
+
+    std::vector<HiddenWindow> windows;
+
+    // Takes the windows out, and waits until their frames have followed.
+    void Hide() {
+        hidden_ = true;
+        for (const HiddenWindow& window : windows) {
+            window.shape.Empty();
+            if (window.opacity) window.opacity->MakeInvisible();
+        }
+        connection_.Sync();
+        FollowFrames(connection_, windows, FrameHidden, [](const HiddenWindow& window) {
+            window.frameShape->Empty();
+            if (window.frameOpacity) window.frameOpacity->MakeInvisible();
+        });
+    }
+
+    // Puts the windows back as they were, and waits until their frames have followed.
+    void Restore() {
+        if (!hidden_) return;
+        hidden_ = false;
+        for (const HiddenWindow& window : windows) {
+            window.shape.Restore();
+            if (window.opacity) window.opacity->Restore();
+        }
+        connection_.Sync();
+        // Back in place before we return, for every client that looks next.
+        FollowFrames(connection_, windows, FrameRestored, [](const HiddenWindow& window) {
+            window.frameShape->Restore();
+            if (window.frameOpacity) window.frameOpacity->Restore();
+        });
+    }
+
+private:
+    const Connection& connection_;
+    bool hidden_ = false;
+};
+
 }  // namespace
 
 bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& read) {
@@ -136,12 +189,12 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
     for (const auto& [window, frame] : toHide) layered.push_back(window);
     const HeldShapes held(*this, layered);
     const bool composited = CompositorRunning(connection);
-    std::vector<HiddenWindow> hidden;
-    hidden.reserve(toHide.size());
+    HiddenWindows hidden(connection);
+    hidden.windows.reserve(toHide.size());
     std::vector<HiddenTopLevel> topLevels;
     std::vector<xcb_window_t> ours;
     for (const auto& [window, frame] : toHide) {
-        hidden.emplace_back(connection, window, frame, composited);
+        hidden.windows.emplace_back(connection, window, frame, composited);
         topLevels.push_back({window, frame});
         ours.push_back(frame != XCB_WINDOW_NONE ? frame : window);
     }
@@ -152,7 +205,7 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
     if (composited) {
         for (const Rectangle& outer : outers) uncovered.Uncover(outer);
     } else {
-        for (const HiddenWindow& window : hidden) {
+        for (const HiddenWindow& window : hidden.windows) {
             for (const Rectangle& shown : window.shape.ShownRectangles()) uncovered.Uncover(Intersect(shown, request));
             if (!window.frameShape) continue;
             for (const Rectangle& shown : window.frameShape->ShownRectangles()) {
@@ -164,15 +217,7 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
     bool ok = false;
     {
         RepaintWatch watch(connection, uncovered, topLevels, composited);
-        for (const HiddenWindow& window : hidden) {
-            window.shape.Empty();
-            if (window.opacity) window.opacity->MakeInvisible();
-        }
-        connection.Sync();
-        FollowFrames(connection, hidden, FrameHidden, [](const HiddenWindow& window) {
-            window.frameShape->Empty();
-            if (window.frameOpacity) window.frameOpacity->MakeInvisible();
-        });
+        hidden.Hide();
         // Who paints what now shows there: the server alone, or the program beneath on its exposure.
         if (!composited) MarkWindowPainters(connection, ours, uncovered);
         uncovered.Seal();
@@ -183,16 +228,7 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
         }
         ok = read();
     }
-    for (const HiddenWindow& window : hidden) {
-        window.shape.Restore();
-        if (window.opacity) window.opacity->Restore();
-    }
-    connection.Sync();
-    // Back in place before we return, for every client that looks next.
-    FollowFrames(connection, hidden, FrameRestored, [](const HiddenWindow& window) {
-        window.frameShape->Restore();
-        if (window.frameOpacity) window.frameOpacity->Restore();
-    });
+    hidden.Restore();
     return ok;
 }
 
