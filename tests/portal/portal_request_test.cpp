@@ -1,13 +1,20 @@
 // One Screenshot request to a portal that answers in each of the ways a real
 // one may: at once, after a while or once the user answers, before its reply
-// to the call, refusing, failing, without a picture, or not at all. The event
-// loop runs while we wait; the picture file is read and removed.
+// to the call, refusing, failing, without a picture, or not at all; and a few
+// a broken or hostile one may: naming a file that is no picture, or not the
+// portal's own. The event loop runs while we wait; the portal's own picture
+// file is read and removed, anything else is left as it was.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,7 +122,7 @@ void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
 
 class PortalRequest : public PortalTest, public ::testing::WithParamInterface<Answer> {};
 
-TEST_P(PortalRequest, GivesThePictureOrTheReason) {
+TEST_P(PortalRequest, GivesThePictureOrTheReasonAndRemovesThePortalsFile) {
     const Answer& answer = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartPortal(answer.script, Pictures::First(), 600));
     Ticker ticker;
@@ -151,6 +158,89 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"Failed", "reply,fail", 10000, false, "could not take a picture"},
         Answer{"WithoutAPicture", "reply,nouri", 10000, false, "without a picture"},
         Answer{"NeverAnswers", "reply", 1500, false, "did not answer within 1 seconds"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A portal that names a file of its choosing: the picture is used when it is
+// one, and the file is left exactly as it was, since it is not plainly the
+// portal's own for this request.
+struct NamedFile {
+    const char* name;
+    // Makes the file at path; false when it cannot be made here.
+    bool (*make)(const fs::path& path);
+    bool inPortalFolder;
+    bool taken;
+};
+
+bool MakePicture(const fs::path& path) {
+    std::error_code error;
+    return fs::copy_file(Pictures::First(), path, error);
+}
+bool MakeText(const fs::path& path) {
+    std::ofstream(path) << "Not a picture: the notes of someone's day.\n";
+    return fs::exists(path);
+}
+bool MakeOthersPicture(const fs::path& path) {
+    // Only root can give a file away.
+    return geteuid() == 0 && MakePicture(path) && chown(path.c_str(), 65534, 65534) == 0;
+}
+bool MakeOldPicture(const fs::path& path) {
+    if (!MakePicture(path)) return false;
+    std::error_code error;
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1), error);
+    return !error;
+}
+bool MakeLinkToPicture(const fs::path& path) {
+    const fs::path target = PrivateBus::Elsewhere() / "linked.png";
+    std::error_code error;
+    fs::copy_file(Pictures::First(), target, error);
+    if (error) return false;
+    fs::create_symlink(target, path, error);
+    return !error;
+}
+bool MakePipe(const fs::path& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+// The kind of the file and its bytes, not following a link; a link's target.
+std::string Describe(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status)) return "missing";
+    if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string() + ": " + Describe(fs::read_symlink(path));
+    if (fs::is_fifo(status)) return "pipe";
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return "file of " + std::to_string(info.st_uid) + ": " + e2etest::FileBytes(path.string());
+}
+
+void PrintTo(const NamedFile& named, std::ostream* out) { *out << named.name; }
+
+class PortalNamesAFile : public PortalTest, public ::testing::WithParamInterface<NamedFile> {};
+
+TEST_P(PortalNamesAFile, UsesThePictureAndLeavesTheFileAlone) {
+    const NamedFile& named = GetParam();
+    const fs::path path = (named.inPortalFolder ? PrivateBus::PortalFolder() : PrivateBus::Elsewhere()) / "named.png";
+    if (!named.make(path)) GTEST_SKIP() << "such a file cannot be made here (it needs root)";
+    const std::string before = Describe(path);
+    ASSERT_NO_FATAL_FAILURE(StartPortal("reply,named", path));
+    const portal::ScreenshotOutcome outcome = portal::TakeScreenshot(10000);
+
+    if (named.taken) {
+        ExpectFirstPicture(outcome);
+    } else {
+        EXPECT_FALSE(outcome.taken);
+        EXPECT_NE(outcome.reason.find("picture could not be read (" + path.string() + ")"), std::string::npos)
+            << outcome.reason;
+    }
+    EXPECT_EQ(Describe(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PortalNamesAFile,
+    ::testing::Values(NamedFile{"TextFileInThePortalsFolder", MakeText, true, false},
+                      NamedFile{"PictureOfAnotherUser", MakeOthersPicture, true, true},
+                      NamedFile{"PictureOutsideThePortalsFolder", MakePicture, false, true},
+                      NamedFile{"PictureOlderThanTheRequest", MakeOldPicture, true, true},
+                      NamedFile{"LinkToAPicture", MakeLinkToPicture, true, true},
+                      NamedFile{"PipeThatNobodyWrites", MakePipe, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PortalRequestWithoutPortal, SaysNoPortalIsRunning) {

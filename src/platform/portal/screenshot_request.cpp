@@ -6,16 +6,14 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
-#include <cstring>
-#include <new>
 #include <unistd.h>
+
+#include <atomic>
+
+#include "portal/picture_file.h"
 
 namespace portal {
 namespace {
@@ -106,46 +104,6 @@ void ScreenshotRequest::CloseRequest() {
     bus_.call(close, QDBus::NoBlock);
 }
 
-ScreenshotOutcome ScreenshotRequest::ReadPicture(const QString& uri) const {
-    ScreenshotOutcome outcome;
-    const QUrl address(uri);
-    if (!address.isLocalFile()) {
-        outcome.reason = "The desktop portal gave no picture file (" + Text(uri) + ").";
-        return outcome;
-    }
-    const QString path = address.toLocalFile();
-    QImage image(path);
-    // The file was made for this request alone and has served once read; but
-    // only a plain file of our own is removed, never what a link points at.
-    const QFileInfo file(path);
-    if (file.isFile() && !file.isSymLink() && file.ownerId() == ::getuid()) QFile::remove(path);
-    if (image.isNull()) {
-        outcome.reason = "The desktop portal's picture could not be read (" + Text(path) + ").";
-        return outcome;
-    }
-    image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.isNull()) {
-        outcome.reason = "The desktop portal's picture is too large to hold in memory.";
-        return outcome;
-    }
-    Screenshot& shot = outcome.shot;
-    shot.width = image.width();
-    shot.height = image.height();
-    const std::size_t rowBytes = std::size_t(shot.width) * 4;
-    try {
-        shot.pixels.resize(rowBytes * std::size_t(shot.height));
-    } catch (const std::bad_alloc&) {
-        outcome.reason = "The desktop portal's picture is too large to hold in memory.";
-        return outcome;
-    }
-    // RGB32 is 0xffRRGGBB a pixel: B,G,R,X in memory on this byte order.
-    for (int32_t y = 0; y < shot.height; ++y) {
-        std::memcpy(shot.pixels.data() + rowBytes * std::size_t(y), image.constScanLine(y), rowBytes);
-    }
-    outcome.taken = true;
-    return outcome;
-}
-
 ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
     ScreenshotOutcome outcome;
     const QString token = NewToken();
@@ -159,6 +117,7 @@ ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
                               {QStringLiteral("interactive"), false},
                               {QStringLiteral("modal"), false}};
     call << QString() << options;
+    sentAt_ = RequestTime();
     QDBusPendingCallWatcher watcher(bus_.asyncCall(call, timeoutMs));
     bool replied = false;
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop_, [&] {
@@ -203,7 +162,12 @@ ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
         outcome.reason = "The desktop portal answered without a picture.";
         return outcome;
     }
-    return ReadPicture(uri);
+    const QUrl address(uri);
+    if (!address.isLocalFile()) {
+        outcome.reason = "The desktop portal gave no picture file (" + Text(uri) + ").";
+        return outcome;
+    }
+    return ReadPictureFile(address.toLocalFile(), sentAt_);
 }
 
 ScreenshotOutcome TakeScreenshot(int timeoutMs) {

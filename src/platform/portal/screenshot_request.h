@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <ctime>
+
 #include "portal/screenshot.h"
 
 namespace portal {
@@ -31,7 +33,6 @@ private:
     // Waits in a nested loop until the answer came or the time ran out.
     bool WaitForAnswer(int timeoutMs);
     void CloseRequest();
-    ScreenshotOutcome ReadPicture(const QString& uri) const;
 
     QDBusConnection bus_;
     QString requestPath_;
@@ -39,6 +40,7 @@ private:
     bool answered_ = false;
     uint response_ = 2;
     QVariantMap results_;
+    timespec sentAt_{};
 };
 
 }  // namespace portal
