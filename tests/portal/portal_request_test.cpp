@@ -1,9 +1,9 @@
 // One Screenshot request to a portal that answers in each of the ways a real
-// one may: at once, after a while or once the user answers, before its reply
-// to the call, refusing, failing, without a picture, or not at all; and a few
-// a broken or hostile one may: naming a file that is no picture, or not the
-// portal's own. The event loop runs while we wait; the portal's own picture
-// file is read and removed, anything else is left as it was.
+// one may, and a few a broken or hostile one may: at once or once the user
+// answers, before its reply to the call or after it, twice, refusing,
+// failing, without a picture, not at all; naming a file that is no picture,
+// or not the portal's own. The event loop runs while we wait; the portal's
+// own picture file is read and removed, anything else is left as it was.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,20 +110,21 @@ protected:
     std::unique_ptr<FakePortalProcess> portal;
 };
 
-// The portal's answers; its file is gone from the portal folder after.
+// The portal's answers in every order; its files the portal folder holds after.
 struct Answer {
     const char* name;
     const char* script;  // as fake_portal.cpp reads it
     int timeoutMs;
     bool taken;
     const char* reason;  // part of it, when not taken
+    bool secondLeft;     // the second answer's picture stays where the portal put it
 };
 
 void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
 
 class PortalRequest : public PortalTest, public ::testing::WithParamInterface<Answer> {};
 
-TEST_P(PortalRequest, GivesThePictureOrTheReasonAndRemovesThePortalsFile) {
+TEST_P(PortalRequest, GivesTheFirstPictureOrTheReasonAndRemovesOnlyThePortalsFile) {
     const Answer& answer = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartPortal(answer.script, Pictures::First(), 600));
     Ticker ticker;
@@ -134,10 +136,16 @@ TEST_P(PortalRequest, GivesThePictureOrTheReasonAndRemovesThePortalsFile) {
         EXPECT_FALSE(outcome.taken);
         EXPECT_NE(outcome.reason.find(answer.reason), std::string::npos) << outcome.reason;
     }
-    // Nothing is left where the portal writes, once it has done all it was asked.
+    // What is left where the portal writes, once it has done all it was
+    // asked: nothing, or the later answer's picture, untouched.
     ASSERT_TRUE(portal->Ping());
     const std::vector<fs::path> left = FilesIn(PrivateBus::PortalFolder());
-    EXPECT_TRUE(left.empty()) << left.front() << " was left";
+    if (answer.secondLeft) {
+        ASSERT_EQ(left.size(), 1u) << "the first answer's file was left, or the second's removed";
+        EXPECT_EQ(e2etest::FileBytes(left.front().string()), e2etest::FileBytes(Pictures::Second().string()));
+    } else {
+        EXPECT_TRUE(left.empty()) << left.front() << " was left";
+    }
     if (std::string(answer.script).find("hold") != std::string::npos) {
         EXPECT_GE(ticker.ticks, 1) << "the portal went on without the GUI thread";
     }
@@ -150,14 +158,21 @@ TEST_P(PortalRequest, GivesThePictureOrTheReasonAndRemovesThePortalsFile) {
 INSTANTIATE_TEST_SUITE_P(
     Portals, PortalRequest,
     ::testing::Values(
-        Answer{"AtOnce", "reply,answer", 10000, true, nullptr},
-        Answer{"AfterAPause", "reply,pause,answer", 10000, true, nullptr},
-        Answer{"AfterTheUserAnswers", "reply,hold,answer", 10000, true, nullptr},
-        Answer{"BeforeItsReply", "answer,reply", 10000, true, nullptr},
-        Answer{"Refused", "reply,refuse", 10000, false, "refused or cancelled"},
-        Answer{"Failed", "reply,fail", 10000, false, "could not take a picture"},
-        Answer{"WithoutAPicture", "reply,nouri", 10000, false, "without a picture"},
-        Answer{"NeverAnswers", "reply", 1500, false, "did not answer within 1 seconds"}),
+        Answer{"AtOnce", "reply,answer", 10000, true, nullptr, false},
+        Answer{"AfterAPause", "reply,pause,answer", 10000, true, nullptr, false},
+        Answer{"AfterTheUserAnswers", "reply,hold,answer", 10000, true, nullptr, false},
+        Answer{"BeforeItsReply", "answer,reply", 10000, true, nullptr, false},
+        // The reply comes only when the GUI thread runs after the answer;
+        // the answer is enough.
+        Answer{"BeforeAReplyThatWaitsForUs", "hold,answer,hold,reply", 10000, true, nullptr, false},
+        Answer{"WithNoReplyEver", "hold,answer", 10000, true, nullptr, false},
+        Answer{"TwiceAfterItsReply", "reply,answer,second", 10000, true, nullptr, true},
+        Answer{"TwiceBeforeItsReply", "answer,second,reply", 10000, true, nullptr, true},
+        Answer{"TwiceOnceTheUserAnswers", "reply,hold,answer,second", 10000, true, nullptr, true},
+        Answer{"Refused", "reply,refuse", 10000, false, "refused or cancelled", false},
+        Answer{"Failed", "reply,fail", 10000, false, "could not take a picture", false},
+        Answer{"WithoutAPicture", "reply,nouri", 10000, false, "without a picture", false},
+        Answer{"NeverAnswers", "reply", 1500, false, "did not answer within 1 seconds", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A portal that names a file of its choosing: the picture is used when it is
@@ -242,6 +257,23 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedFile{"LinkToAPicture", MakeLinkToPicture, true, true},
                       NamedFile{"PipeThatNobodyWrites", MakePipe, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Something run while we wait (a paint, a timer) throws: the exception goes
+// to the caller, the request is closed and the next request is taken.
+TEST_F(PortalTest, AThrowWhileWaitingLeavesTheNextRequestFree) {
+    ASSERT_NO_FATAL_FAILURE(StartPortal("hold,reply,hold,answer"));
+    {
+        QTimer failing;
+        QObject::connect(&failing, &QTimer::timeout, [] { throw std::runtime_error("a paint failed"); });
+        failing.start(0);
+        EXPECT_THROW(portal::TakeScreenshot(10000), std::runtime_error);
+    }
+    ASSERT_TRUE(portal->Ping());
+    EXPECT_TRUE(fs::exists(closedMarker)) << "the request was left open";
+
+    Ticker ticker;
+    ExpectFirstPicture(portal::TakeScreenshot(10000));
+}
 
 TEST(PortalRequestWithoutPortal, SaysNoPortalIsRunning) {
     const portal::ScreenshotOutcome outcome = portal::TakeScreenshot(5000);

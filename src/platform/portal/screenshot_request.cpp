@@ -59,95 +59,96 @@ std::string CallFailure(const QDBusError& error) {
     return "The desktop portal refused the request (" + detail + ").";
 }
 
+// One request at a time: a paint or timer run while we wait must not start
+// another. The flag is lowered on every way out.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
 
 ScreenshotRequest::ScreenshotRequest(QDBusConnection bus) : bus_(std::move(bus)) {}
 
+ScreenshotRequest::~ScreenshotRequest() {
+    if (open_) CloseRequest();
+    Unsubscribe();
+}
+
 bool ScreenshotRequest::Subscribe(const QString& path) {
     requestPath_ = path;
-    return bus_.connect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
-                        SLOT(OnResponse(uint, QVariantMap)));
+    subscribed_ = bus_.connect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
+                               SLOT(OnResponse(uint, QVariantMap)));
+    return subscribed_;
 }
 
 void ScreenshotRequest::Unsubscribe() {
-    if (requestPath_.isEmpty()) return;
+    if (!subscribed_) return;
+    subscribed_ = false;
     bus_.disconnect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
                     SLOT(OnResponse(uint, QVariantMap)));
-    requestPath_.clear();
 }
 
 void ScreenshotRequest::OnResponse(uint response, const QVariantMap& results) {
+    // The first answer is the request's; a portal that answers again is not
+    // heard, and the files it names are not ours to read or remove.
+    if (answered_) return;
     answered_ = true;
+    open_ = false;
     response_ = response;
     results_ = results;
     loop_.quit();
 }
 
-bool ScreenshotRequest::WaitForAnswer(int timeoutMs) {
-    if (answered_) return true;
+void ScreenshotRequest::OnReply(QDBusPendingCallWatcher& watcher) {
+    // Over already, so reading it does not wait.
+    const QDBusPendingReply<QDBusObjectPath> reply = watcher;
+    if (answered_) return;  // the answer came first and is all we need
+    if (reply.isError()) {
+        open_ = false;
+        callFailure_ = CallFailure(reply.error());
+        loop_.quit();
+        return;
+    }
+    // An older portal may name the request its own way.
+    const QString handle = reply.value().path();
+    if (handle != requestPath_) {
+        Unsubscribe();
+        Subscribe(handle);
+    }
+}
+
+void ScreenshotRequest::Wait(int timeoutMs) {
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop_, &QEventLoop::quit);
     deadline.start(timeoutMs);
     // The windows go on painting and answering the window system while we
-    // wait; the user's clicks and keys wait for the grab to end.
-    while (!answered_ && deadline.isActive()) loop_.exec(QEventLoop::ExcludeUserInputEvents);
-    return answered_;
+    // wait; the user's clicks and keys wait for the grab to end. Nothing here
+    // blocks: the answer and the reply each arrive as an event, in any order.
+    while (!answered_ && callFailure_.empty() && deadline.isActive()) {
+        loop_.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void ScreenshotRequest::CloseRequest() {
     // A dialog the portal may be showing goes away; no answer is awaited.
+    open_ = false;
     QDBusMessage close =
         QDBusMessage::createMethodCall(kService, requestPath_, kRequestInterface, QStringLiteral("Close"));
     close.setAutoStartService(false);
     bus_.call(close, QDBus::NoBlock);
 }
 
-ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
+ScreenshotOutcome ScreenshotRequest::AnswerOutcome() const {
     ScreenshotOutcome outcome;
-    const QString token = NewToken();
-    if (!Subscribe(PredictedRequestPath(bus_, token))) {
-        outcome.reason = "Tarnvel could not listen for the desktop portal's answer (" + Text(bus_.lastError().message()) + ").";
-        return outcome;
-    }
-
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kScreenshotInterface, QStringLiteral("Screenshot"));
-    const QVariantMap options{{QStringLiteral("handle_token"), token},
-                              {QStringLiteral("interactive"), false},
-                              {QStringLiteral("modal"), false}};
-    call << QString() << options;
-    sentAt_ = RequestTime();
-    QDBusPendingCallWatcher watcher(bus_.asyncCall(call, timeoutMs));
-    bool replied = false;
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop_, [&] {
-        replied = true;
-        loop_.quit();
-    });
-    if (!watcher.isFinished()) {
-        while (!replied && !answered_) loop_.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    watcher.waitForFinished();  // already over; makes the reply readable
-    const QDBusPendingReply<QDBusObjectPath> reply = watcher;
-    if (reply.isError()) {
-        Unsubscribe();
-        outcome.reason = CallFailure(reply.error());
-        return outcome;
-    }
-    // An older portal may name the request its own way.
-    const QString handle = reply.value().path();
-    if (!answered_ && handle != requestPath_) {
-        Unsubscribe();
-        Subscribe(handle);
-    }
-
-    if (!WaitForAnswer(timeoutMs)) {
-        CloseRequest();
-        Unsubscribe();
-        outcome.reason = "The desktop portal did not answer within " + std::to_string(timeoutMs / 1000) + " seconds.";
-        return outcome;
-    }
-    Unsubscribe();
     switch (response_) {
         case 0: break;
         case 1:
@@ -170,13 +171,44 @@ ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
     return ReadPictureFile(address.toLocalFile(), sentAt_);
 }
 
+ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
+    ScreenshotOutcome outcome;
+    const QString token = NewToken();
+    if (!Subscribe(PredictedRequestPath(bus_, token))) {
+        outcome.reason = "Tarnvel could not listen for the desktop portal's answer (" + Text(bus_.lastError().message()) + ").";
+        return outcome;
+    }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kScreenshotInterface, QStringLiteral("Screenshot"));
+    const QVariantMap options{{QStringLiteral("handle_token"), token},
+                              {QStringLiteral("interactive"), false},
+                              {QStringLiteral("modal"), false}};
+    call << QString() << options;
+    sentAt_ = RequestTime();
+    QDBusPendingCallWatcher watcher(bus_.asyncCall(call, timeoutMs));
+    open_ = true;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        OnReply(*finished);
+    });
+    Wait(timeoutMs);
+    Unsubscribe();
+
+    if (answered_) return AnswerOutcome();
+    if (!callFailure_.empty()) {
+        outcome.reason = callFailure_;
+        return outcome;
+    }
+    CloseRequest();
+    outcome.reason = "The desktop portal did not answer within " + std::to_string(timeoutMs / 1000) + " seconds.";
+    return outcome;
+}
+
 ScreenshotOutcome TakeScreenshot(int timeoutMs) {
     ScreenshotOutcome outcome;
     if (QCoreApplication::instance() == nullptr) {
         outcome.reason = "Tarnvel asked the desktop portal before its event loop existed.";
         return outcome;
     }
-    // One at a time: a paint or timer run while we wait must not start another.
     static bool busy = false;
     if (busy) {
         outcome.reason = "A picture of the screen is already being taken.";
@@ -187,11 +219,9 @@ ScreenshotOutcome TakeScreenshot(int timeoutMs) {
         outcome.reason = "There is no D-Bus session bus (" + Text(bus.lastError().message()) + ").";
         return outcome;
     }
-    busy = true;
+    const BusyFlag held(busy);
     ScreenshotRequest request(bus);
-    outcome = request.Take(timeoutMs);
-    busy = false;
-    return outcome;
+    return request.Take(timeoutMs);
 }
 
 }  // namespace portal
