@@ -1,168 +1,279 @@
 // One Screenshot request to a portal that answers in each of the ways a real
-// one may: at once or after a while (a desktop asking the user), before its
-// reply to the call, refusing, failing, without a picture, or not at all. The
-// event loop runs while we wait; the picture file is read and removed.
+// one may, and a few a broken or hostile one may: at once or once the user
+// answers, before its reply to the call or after it, twice, refusing,
+// failing, without a picture, not at all; naming a file that is no picture,
+// or not the portal's own. The event loop runs while we wait; the portal's
+// own picture file is read and removed, anything else is left as it was.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QTimer>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fake_portal_process.h"
 #include "outside_programs.h"
 #include "portal/screenshot.h"
+#include "private_bus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2etest::BackgroundProgram;
+using portaltest::FakePortalProcess;
+using portaltest::PrivateBus;
 
-const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
-
-// A private session bus for the whole program, with nothing that starts on demand.
-class PrivateBus : public ::testing::Environment {
+// The pictures the portal hands over, made by an outside tool: 3 x 2, one
+// odd pixel at (1, 0); and a plain one of the same size.
+class Pictures : public ::testing::Environment {
 public:
-    static fs::path& Folder() {
-        static fs::path folder;
-        return folder;
-    }
+    static fs::path First() { return PrivateBus::Folder() / "picture.png"; }
+    static fs::path Second() { return PrivateBus::Folder() / "second.png"; }
     void SetUp() override {
-        char name[] = "/tmp/tarnvel-portal-test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        Folder() = name;
-        const std::string socket = (Folder() / "bus").string();
-        std::ofstream(Folder() / "bus.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:path="
-            << socket
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-        daemon_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{
-            "dbus-daemon", "--nofork", "--config-file=" + (Folder() / "bus.conf").string()});
-        for (int waited = 0; waited < 5000 && !fs::exists(socket); waited += 20) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(fs::exists(socket)) << "dbus-daemon did not start";
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
-        // The picture the portal hands over, made by an outside tool: 3 x 2,
-        // one odd pixel at (1, 0).
         ASSERT_EQ(e2etest::RunProgram({"convert", "-size", "3x2", "xc:#102030", "-fill", "#a0b0c0", "-draw",
-                                       "point 1,0", "png24:" + (Folder() / "picture.png").string()})
+                                       "point 1,0", "png24:" + First().string()})
                       .status,
                   0);
+        ASSERT_EQ(e2etest::RunProgram({"convert", "-size", "3x2", "xc:#405060", "png24:" + Second().string()}).status,
+                  0);
     }
-    void TearDown() override {
-        daemon_.reset();
-        std::error_code ignored;
-        fs::remove_all(Folder(), ignored);
-    }
-
-private:
-    std::unique_ptr<BackgroundProgram> daemon_;
 };
 
+// Registered in this order, so the pictures are made once the folder exists.
 const ::testing::Environment* const kBus = ::testing::AddGlobalTestEnvironment(new PrivateBus);
+const ::testing::Environment* const kPictures = ::testing::AddGlobalTestEnvironment(new Pictures);
 
+std::vector<int> Pixel(const portal::Screenshot& shot, int32_t x, int32_t y) {
+    const uint8_t* pixel = &shot.pixels[(std::size_t(y) * std::size_t(shot.width) + std::size_t(x)) * 4];
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+// The first picture, as B,G,R bytes.
+void ExpectFirstPicture(const portal::ScreenshotOutcome& outcome) {
+    ASSERT_TRUE(outcome.taken) << outcome.reason;
+    ASSERT_EQ(outcome.shot.width, 3);
+    ASSERT_EQ(outcome.shot.height, 2);
+    ASSERT_EQ(outcome.shot.pixels.size(), 3u * 2u * 4u);
+    EXPECT_EQ(Pixel(outcome.shot, 1, 0), (std::vector<int>{0xc0, 0xb0, 0xa0})) << "B,G,R";
+    EXPECT_EQ(Pixel(outcome.shot, 0, 0), (std::vector<int>{0x30, 0x20, 0x10}));
+    EXPECT_EQ(Pixel(outcome.shot, 2, 1), (std::vector<int>{0x30, 0x20, 0x10}));
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    return files;
+}
+
+// Ticks on the GUI thread while a request waits, each tick letting a held
+// step of the portal go on: a held step happens only while the thread runs.
+class Ticker {
+public:
+    explicit Ticker(std::function<void()> onTick = nullptr) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, onTick] {
+            ++ticks;
+            if (onTick) onTick();
+            FakePortalProcess::Release();
+        });
+        timer_.start(20);
+    }
+    int ticks = 0;
+
+private:
+    QTimer timer_;
+};
+
+class PortalTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        portal.reset();
+        std::error_code ignored;
+        for (const fs::path& file : FilesIn(PrivateBus::PortalFolder())) fs::remove(file, ignored);
+        for (const fs::path& file : FilesIn(PrivateBus::Elsewhere())) fs::remove(file, ignored);
+        fs::remove(closedMarker, ignored);
+    }
+    void StartPortal(const std::string& script, const fs::path& picture = Pictures::First(), int delayMs = 0) {
+        portal = std::make_unique<FakePortalProcess>(script, picture, Pictures::Second(), delayMs, closedMarker);
+        ASSERT_TRUE(portal->Up()) << "the fake portal did not come up";
+    }
+
+    const fs::path closedMarker = PrivateBus::Folder() / "closed";
+    std::unique_ptr<FakePortalProcess> portal;
+};
+
+// The portal's answers in every order; its files the portal folder holds after.
 struct Answer {
     const char* name;
-    const char* mode;
-    int delayMs;
+    const char* script;  // as fake_portal.cpp reads it
     int timeoutMs;
     bool taken;
     const char* reason;  // part of it, when not taken
+    bool secondLeft;     // the second answer's picture stays where the portal put it
 };
 
-class PortalRequest : public ::testing::TestWithParam<Answer> {
-protected:
-    void SetUp() override {
-        const std::string build = std::getenv("TARNVEL_BUILD_DIR") ? std::getenv("TARNVEL_BUILD_DIR") : ".";
-        closedMarker = PrivateBus::Folder() / (std::string(GetParam().name) + ".closed");
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        ASSERT_NE(bus, nullptr) << "not on the private bus";
-        portal = std::make_unique<BackgroundProgram>(std::vector<std::string>{
-            build + "/tests/portal/fake_portal", GetParam().mode, (PrivateBus::Folder() / "picture.png").string(),
-            std::to_string(GetParam().delayMs), closedMarker.string()});
-        bool registered = false;
-        for (int waited = 0; waited < 5000 && !registered; waited += 20) {
-            registered = bus->isServiceRegistered(kPortal);
-            if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(registered) << "the fake portal did not come up";
-    }
-    void TearDown() override {
-        portal.reset();
-        // The next case's portal must not meet this one's name.
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        for (int waited = 0; waited < 5000 && bus->isServiceRegistered(kPortal); waited += 20) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.name; }
 
-    fs::path closedMarker;
-    std::unique_ptr<BackgroundProgram> portal;
-};
+class PortalRequest : public PortalTest, public ::testing::WithParamInterface<Answer> {};
 
-TEST_P(PortalRequest, GivesThePictureOrTheReason) {
+TEST_P(PortalRequest, GivesTheFirstPictureOrTheReasonAndRemovesOnlyThePortalsFile) {
     const Answer& answer = GetParam();
-    // Ticks while we wait: the loop goes on for everything but the user's input.
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(20);
+    ASSERT_NO_FATAL_FAILURE(StartPortal(answer.script, Pictures::First(), 600));
+    Ticker ticker;
     const portal::ScreenshotOutcome outcome = portal::TakeScreenshot(answer.timeoutMs);
-    ticker.stop();
 
-    ASSERT_EQ(outcome.taken, answer.taken) << outcome.reason;
     if (answer.taken) {
-        ASSERT_EQ(outcome.shot.width, 3);
-        ASSERT_EQ(outcome.shot.height, 2);
-        ASSERT_EQ(outcome.shot.pixels.size(), 3u * 2u * 4u);
-        const uint8_t* odd = &outcome.shot.pixels[1 * 4];
-        const uint8_t* plain = &outcome.shot.pixels[(1 * 3 + 2) * 4];
-        EXPECT_EQ((std::vector<int>{odd[0], odd[1], odd[2]}), (std::vector<int>{0xc0, 0xb0, 0xa0})) << "B,G,R";
-        EXPECT_EQ((std::vector<int>{plain[0], plain[1], plain[2]}), (std::vector<int>{0x30, 0x20, 0x10}));
-        // The portal's file was for this request alone.
-        for (const auto& entry : fs::directory_iterator(PrivateBus::Folder())) {
-            EXPECT_EQ(entry.path().string().find(".shot-"), std::string::npos) << entry.path() << " was left";
-        }
+        ExpectFirstPicture(outcome);
     } else {
+        EXPECT_FALSE(outcome.taken);
         EXPECT_NE(outcome.reason.find(answer.reason), std::string::npos) << outcome.reason;
     }
-    if (answer.delayMs >= 200) {
-        EXPECT_GE(ticks, 1) << "the event loop stood still while we waited";
+    // What is left where the portal writes, once it has done all it was
+    // asked: nothing, or the later answer's picture, untouched.
+    ASSERT_TRUE(portal->Ping());
+    const std::vector<fs::path> left = FilesIn(PrivateBus::PortalFolder());
+    if (answer.secondLeft) {
+        ASSERT_EQ(left.size(), 1u) << "the first answer's file was left, or the second's removed";
+        EXPECT_EQ(e2etest::FileBytes(left.front().string()), e2etest::FileBytes(Pictures::Second().string()));
+    } else {
+        EXPECT_TRUE(left.empty()) << left.front() << " was left";
     }
-    if (std::string(answer.mode) == "silent") {
+    if (std::string(answer.script).find("hold") != std::string::npos) {
+        EXPECT_GE(ticker.ticks, 1) << "the portal went on without the GUI thread";
+    }
+    if (std::string(answer.script) == "reply") {
         // The request (and a dialog it may show) is closed when we give up.
-        bool closed = false;
-        for (int i = 0; i < 250 && !closed; ++i) {
-            QCoreApplication::processEvents();
-            closed = fs::exists(closedMarker);
-            if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_TRUE(closed) << "the request was not closed";
+        EXPECT_TRUE(fs::exists(closedMarker)) << "the request was not closed";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Portals, PortalRequest,
-    ::testing::Values(Answer{"AtOnce", "ok", 0, 10000, true, nullptr},
-                      Answer{"AfterTheUserAnswers", "ok", 600, 10000, true, nullptr},
-                      Answer{"BeforeItsReply", "early", 0, 10000, true, nullptr},
-                      Answer{"Refused", "refuse", 0, 10000, false, "refused or cancelled"},
-                      Answer{"Failed", "fail", 0, 10000, false, "could not take a picture"},
-                      Answer{"WithoutAPicture", "nouri", 0, 10000, false, "without a picture"},
-                      Answer{"NeverAnswers", "silent", 0, 1500, false, "did not answer within 1 seconds"}),
+    ::testing::Values(
+        Answer{"AtOnce", "reply,answer", 10000, true, nullptr, false},
+        Answer{"AfterAPause", "reply,pause,answer", 10000, true, nullptr, false},
+        Answer{"AfterTheUserAnswers", "reply,hold,answer", 10000, true, nullptr, false},
+        Answer{"BeforeItsReply", "answer,reply", 10000, true, nullptr, false},
+        // The reply comes only when the GUI thread runs after the answer;
+        // the answer is enough.
+        Answer{"BeforeAReplyThatWaitsForUs", "hold,answer,hold,reply", 10000, true, nullptr, false},
+        Answer{"WithNoReplyEver", "hold,answer", 10000, true, nullptr, false},
+        Answer{"TwiceAfterItsReply", "reply,answer,second", 10000, true, nullptr, true},
+        Answer{"TwiceBeforeItsReply", "answer,second,reply", 10000, true, nullptr, true},
+        Answer{"TwiceOnceTheUserAnswers", "reply,hold,answer,second", 10000, true, nullptr, true},
+        Answer{"Refused", "reply,refuse", 10000, false, "refused or cancelled", false},
+        Answer{"Failed", "reply,fail", 10000, false, "could not take a picture", false},
+        Answer{"WithoutAPicture", "reply,nouri", 10000, false, "without a picture", false},
+        Answer{"NeverAnswers", "reply", 1500, false, "did not answer within 1 seconds", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A portal that names a file of its choosing: the picture is used when it is
+// one, and the file is left exactly as it was, since it is not plainly the
+// portal's own for this request.
+struct NamedFile {
+    const char* name;
+    // Makes the file at path; false when it cannot be made here.
+    bool (*make)(const fs::path& path);
+    bool inPortalFolder;
+    bool taken;
+};
+
+bool MakePicture(const fs::path& path) {
+    std::error_code error;
+    return fs::copy_file(Pictures::First(), path, error);
+}
+bool MakeText(const fs::path& path) {
+    std::ofstream(path) << "Not a picture: the notes of someone's day.\n";
+    return fs::exists(path);
+}
+bool MakeOthersPicture(const fs::path& path) {
+    // Only root can give a file away.
+    return geteuid() == 0 && MakePicture(path) && chown(path.c_str(), 65534, 65534) == 0;
+}
+bool MakeOldPicture(const fs::path& path) {
+    if (!MakePicture(path)) return false;
+    std::error_code error;
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1), error);
+    return !error;
+}
+bool MakeLinkToPicture(const fs::path& path) {
+    const fs::path target = PrivateBus::Elsewhere() / "linked.png";
+    std::error_code error;
+    fs::copy_file(Pictures::First(), target, error);
+    if (error) return false;
+    fs::create_symlink(target, path, error);
+    return !error;
+}
+bool MakePipe(const fs::path& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+// The kind of the file and its bytes, not following a link; a link's target.
+std::string Describe(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status)) return "missing";
+    if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string() + ": " + Describe(fs::read_symlink(path));
+    if (fs::is_fifo(status)) return "pipe";
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return "file of " + std::to_string(info.st_uid) + ": " + e2etest::FileBytes(path.string());
+}
+
+void PrintTo(const NamedFile& named, std::ostream* out) { *out << named.name; }
+
+class PortalNamesAFile : public PortalTest, public ::testing::WithParamInterface<NamedFile> {};
+
+TEST_P(PortalNamesAFile, UsesThePictureAndLeavesTheFileAlone) {
+    const NamedFile& named = GetParam();
+    const fs::path path = (named.inPortalFolder ? PrivateBus::PortalFolder() : PrivateBus::Elsewhere()) / "named.png";
+    if (!named.make(path)) GTEST_SKIP() << "such a file cannot be made here (it needs root)";
+    const std::string before = Describe(path);
+    ASSERT_NO_FATAL_FAILURE(StartPortal("reply,named", path));
+    const portal::ScreenshotOutcome outcome = portal::TakeScreenshot(10000);
+
+    if (named.taken) {
+        ExpectFirstPicture(outcome);
+    } else {
+        EXPECT_FALSE(outcome.taken);
+        EXPECT_NE(outcome.reason.find("picture could not be read (" + path.string() + ")"), std::string::npos)
+            << outcome.reason;
+    }
+    EXPECT_EQ(Describe(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PortalNamesAFile,
+    ::testing::Values(NamedFile{"TextFileInThePortalsFolder", MakeText, true, false},
+                      NamedFile{"PictureOfAnotherUser", MakeOthersPicture, true, true},
+                      NamedFile{"PictureOutsideThePortalsFolder", MakePicture, false, true},
+                      NamedFile{"PictureOlderThanTheRequest", MakeOldPicture, true, true},
+                      NamedFile{"LinkToAPicture", MakeLinkToPicture, true, true},
+                      NamedFile{"PipeThatNobodyWrites", MakePipe, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Something run while we wait (a paint, a timer) throws: the exception goes
+// to the caller, the request is closed and the next request is taken.
+TEST_F(PortalTest, AThrowWhileWaitingLeavesTheNextRequestFree) {
+    ASSERT_NO_FATAL_FAILURE(StartPortal("hold,reply,hold,answer"));
+    {
+        QTimer failing;
+        QObject::connect(&failing, &QTimer::timeout, [] { throw std::runtime_error("a paint failed"); });
+        failing.start(0);
+        EXPECT_THROW(portal::TakeScreenshot(10000), std::runtime_error);
+    }
+    ASSERT_TRUE(portal->Ping());
+    EXPECT_TRUE(fs::exists(closedMarker)) << "the request was left open";
+
+    Ticker ticker;
+    ExpectFirstPicture(portal::TakeScreenshot(10000));
+}
 
 TEST(PortalRequestWithoutPortal, SaysNoPortalIsRunning) {
     const portal::ScreenshotOutcome outcome = portal::TakeScreenshot(5000);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "portal/screenshot.h"
 
@@ -12,8 +13,8 @@ class PortalScreen : public ScreenSource {
 public:
     explicit PortalScreen(int timeoutMs) : timeoutMs_(timeoutMs) {}
 
-    bool Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest, int32_t destX,
-              int32_t destY) override {
+    bool Read(const RECT& screen, int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
+              int32_t destX, int32_t destY) override {
         if (dest.format != gdi::PixelFormat::Bgrx32) return false;
         const portal::ScreenshotOutcome outcome = portal::TakeScreenshot(timeoutMs_);
         if (!outcome.taken) {
@@ -21,6 +22,17 @@ public:
             return false;
         }
         const portal::Screenshot& shot = outcome.shot;
+        // A picture of another size holds other pixels than the screen's
+        // (another scale, outputs XWayland does not cover): cut to the
+        // rectangle it would be wrong, or padded with black.
+        const int64_t screenWidth = int64_t(screen.right) - screen.left;
+        const int64_t screenHeight = int64_t(screen.bottom) - screen.top;
+        if (shot.width != screenWidth || shot.height != screenHeight) {
+            ReportScreenRefused("The desktop portal's picture is " + std::to_string(shot.width) + "x" +
+                                std::to_string(shot.height) + " pixels, but the screen is " +
+                                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + " pixels.");
+            return false;
+        }
         CopyPictureArea(shot.pixels.data(), shot.width, shot.height, x, y, width, height, dest, destX, destY);
         return true;
     }

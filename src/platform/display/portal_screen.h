@@ -2,7 +2,8 @@
 // The screen of a Wayland desktop, read through its portal: each read is one
 // picture from the portal, cropped to the rectangle asked for. XWayland's
 // root coordinates are the compositor's for an output at scale 1 at 0,0, so
-// the picture is read at those coordinates.
+// the picture is read at those coordinates; a picture whose size is not the
+// screen's is refused, with both sizes in the message.
 
 #include <memory>
 

@@ -6,16 +6,14 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
-#include <cstring>
-#include <new>
 #include <unistd.h>
+
+#include <atomic>
+
+#include "portal/picture_file.h"
 
 namespace portal {
 namespace {
@@ -61,89 +59,116 @@ std::string CallFailure(const QDBusError& error) {
     return "The desktop portal refused the request (" + detail + ").";
 }
 
+// One request at a time: a paint or timer run while we wait must not start
+// another. The flag is lowered on every way out.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
 
 ScreenshotRequest::ScreenshotRequest(QDBusConnection bus) : bus_(std::move(bus)) {}
 
+ScreenshotRequest::~ScreenshotRequest() {
+    if (open_) CloseRequest();
+    Unsubscribe();
+}
+
 bool ScreenshotRequest::Subscribe(const QString& path) {
     requestPath_ = path;
-    return bus_.connect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
-                        SLOT(OnResponse(uint, QVariantMap)));
+    subscribed_ = bus_.connect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
+                               SLOT(OnResponse(uint, QVariantMap)));
+    return subscribed_;
 }
 
 void ScreenshotRequest::Unsubscribe() {
-    if (requestPath_.isEmpty()) return;
+    if (!subscribed_) return;
+    subscribed_ = false;
     bus_.disconnect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
                     SLOT(OnResponse(uint, QVariantMap)));
-    requestPath_.clear();
 }
 
 void ScreenshotRequest::OnResponse(uint response, const QVariantMap& results) {
+    // The first answer is the request's; a portal that answers again is not
+    // heard, and the files it names are not ours to read or remove.
+    if (answered_) return;
     answered_ = true;
+    open_ = false;
     response_ = response;
     results_ = results;
     loop_.quit();
 }
 
-bool ScreenshotRequest::WaitForAnswer(int timeoutMs) {
-    if (answered_) return true;
+void ScreenshotRequest::OnReply(QDBusPendingCallWatcher& watcher) {
+    // Over already, so reading it does not wait.
+    const QDBusPendingReply<QDBusObjectPath> reply = watcher;
+    if (answered_) return;  // the answer came first and is all we need
+    if (reply.isError()) {
+        open_ = false;
+        callFailure_ = CallFailure(reply.error());
+        loop_.quit();
+        return;
+    }
+    // An older portal may name the request its own way.
+    const QString handle = reply.value().path();
+    if (handle != requestPath_) {
+        Unsubscribe();
+        Subscribe(handle);
+    }
+}
+
+void ScreenshotRequest::Wait(int timeoutMs) {
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop_, &QEventLoop::quit);
     deadline.start(timeoutMs);
     // The windows go on painting and answering the window system while we
-    // wait; the user's clicks and keys wait for the grab to end.
-    while (!answered_ && deadline.isActive()) loop_.exec(QEventLoop::ExcludeUserInputEvents);
-    return answered_;
+    // wait; the user's clicks and keys wait for the grab to end. Nothing here
+    // blocks: the answer and the reply each arrive as an event, in any order.
+    while (!answered_ && callFailure_.empty() && deadline.isActive()) {
+        loop_.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void ScreenshotRequest::CloseRequest() {
     // A dialog the portal may be showing goes away; no answer is awaited.
+    open_ = false;
     QDBusMessage close =
         QDBusMessage::createMethodCall(kService, requestPath_, kRequestInterface, QStringLiteral("Close"));
     close.setAutoStartService(false);
     bus_.call(close, QDBus::NoBlock);
 }
 
-ScreenshotOutcome ScreenshotRequest::ReadPicture(const QString& uri) const {
+ScreenshotOutcome ScreenshotRequest::AnswerOutcome() const {
     ScreenshotOutcome outcome;
+    switch (response_) {
+        case 0: break;
+        case 1:
+            outcome.reason = "The request for a picture of the screen was refused or cancelled.";
+            return outcome;
+        default:
+            outcome.reason = "The desktop portal could not take a picture of the screen.";
+            return outcome;
+    }
+    const QString uri = results_.value(QStringLiteral("uri")).toString();
+    if (uri.isEmpty()) {
+        outcome.reason = "The desktop portal answered without a picture.";
+        return outcome;
+    }
     const QUrl address(uri);
     if (!address.isLocalFile()) {
         outcome.reason = "The desktop portal gave no picture file (" + Text(uri) + ").";
         return outcome;
     }
-    const QString path = address.toLocalFile();
-    QImage image(path);
-    // The file was made for this request alone and has served once read; but
-    // only a plain file of our own is removed, never what a link points at.
-    const QFileInfo file(path);
-    if (file.isFile() && !file.isSymLink() && file.ownerId() == ::getuid()) QFile::remove(path);
-    if (image.isNull()) {
-        outcome.reason = "The desktop portal's picture could not be read (" + Text(path) + ").";
-        return outcome;
-    }
-    image = image.convertToFormat(QImage::Format_RGB32);
-    if (image.isNull()) {
-        outcome.reason = "The desktop portal's picture is too large to hold in memory.";
-        return outcome;
-    }
-    Screenshot& shot = outcome.shot;
-    shot.width = image.width();
-    shot.height = image.height();
-    const std::size_t rowBytes = std::size_t(shot.width) * 4;
-    try {
-        shot.pixels.resize(rowBytes * std::size_t(shot.height));
-    } catch (const std::bad_alloc&) {
-        outcome.reason = "The desktop portal's picture is too large to hold in memory.";
-        return outcome;
-    }
-    // RGB32 is 0xffRRGGBB a pixel: B,G,R,X in memory on this byte order.
-    for (int32_t y = 0; y < shot.height; ++y) {
-        std::memcpy(shot.pixels.data() + rowBytes * std::size_t(y), image.constScanLine(y), rowBytes);
-    }
-    outcome.taken = true;
-    return outcome;
+    return ReadPictureFile(address.toLocalFile(), sentAt_);
 }
 
 ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
@@ -159,51 +184,23 @@ ScreenshotOutcome ScreenshotRequest::Take(int timeoutMs) {
                               {QStringLiteral("interactive"), false},
                               {QStringLiteral("modal"), false}};
     call << QString() << options;
+    sentAt_ = RequestTime();
     QDBusPendingCallWatcher watcher(bus_.asyncCall(call, timeoutMs));
-    bool replied = false;
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop_, [&] {
-        replied = true;
-        loop_.quit();
+    open_ = true;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        OnReply(*finished);
     });
-    if (!watcher.isFinished()) {
-        while (!replied && !answered_) loop_.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    watcher.waitForFinished();  // already over; makes the reply readable
-    const QDBusPendingReply<QDBusObjectPath> reply = watcher;
-    if (reply.isError()) {
-        Unsubscribe();
-        outcome.reason = CallFailure(reply.error());
-        return outcome;
-    }
-    // An older portal may name the request its own way.
-    const QString handle = reply.value().path();
-    if (!answered_ && handle != requestPath_) {
-        Unsubscribe();
-        Subscribe(handle);
-    }
-
-    if (!WaitForAnswer(timeoutMs)) {
-        CloseRequest();
-        Unsubscribe();
-        outcome.reason = "The desktop portal did not answer within " + std::to_string(timeoutMs / 1000) + " seconds.";
-        return outcome;
-    }
+    Wait(timeoutMs);
     Unsubscribe();
-    switch (response_) {
-        case 0: break;
-        case 1:
-            outcome.reason = "The request for a picture of the screen was refused or cancelled.";
-            return outcome;
-        default:
-            outcome.reason = "The desktop portal could not take a picture of the screen.";
-            return outcome;
-    }
-    const QString uri = results_.value(QStringLiteral("uri")).toString();
-    if (uri.isEmpty()) {
-        outcome.reason = "The desktop portal answered without a picture.";
+
+    if (answered_) return AnswerOutcome();
+    if (!callFailure_.empty()) {
+        outcome.reason = callFailure_;
         return outcome;
     }
-    return ReadPicture(uri);
+    CloseRequest();
+    outcome.reason = "The desktop portal did not answer within " + std::to_string(timeoutMs / 1000) + " seconds.";
+    return outcome;
 }
 
 ScreenshotOutcome TakeScreenshot(int timeoutMs) {
@@ -212,7 +209,6 @@ ScreenshotOutcome TakeScreenshot(int timeoutMs) {
         outcome.reason = "Tarnvel asked the desktop portal before its event loop existed.";
         return outcome;
     }
-    // One at a time: a paint or timer run while we wait must not start another.
     static bool busy = false;
     if (busy) {
         outcome.reason = "A picture of the screen is already being taken.";
@@ -223,11 +219,9 @@ ScreenshotOutcome TakeScreenshot(int timeoutMs) {
         outcome.reason = "There is no D-Bus session bus (" + Text(bus.lastError().message()) + ").";
         return outcome;
     }
-    busy = true;
+    const BusyFlag held(busy);
     ScreenshotRequest request(bus);
-    outcome = request.Take(timeoutMs);
-    busy = false;
-    return outcome;
+    return request.Take(timeoutMs);
 }
 
 }  // namespace portal

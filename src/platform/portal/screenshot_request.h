@@ -1,9 +1,9 @@
 #pragma once
 // One Screenshot request to the desktop portal. The portal answers a call
-// with the path of a Request object and later sends that object's Response
-// signal with the picture's address. The path is known before the call (it is
-// made of our bus name and a token of ours), so the signal is subscribed to
-// first and an early answer cannot be missed.
+// with the path of a Request object and sends that object's Response signal
+// with the picture's address, before or after that reply. The path is known
+// before the call (it is made of our bus name and a token of ours), so the
+// signal is subscribed to first and an early answer cannot be missed.
 
 #include <QDBusConnection>
 #include <QEventLoop>
@@ -11,7 +11,12 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <ctime>
+#include <string>
+
 #include "portal/screenshot.h"
+
+class QDBusPendingCallWatcher;
 
 namespace portal {
 
@@ -20,6 +25,12 @@ class ScreenshotRequest : public QObject {
 
 public:
     explicit ScreenshotRequest(QDBusConnection bus);
+    // Stops listening, and closes a request still open at the portal (with a
+    // dialog it may show), on every way out, an exception's among them.
+    ~ScreenshotRequest() override;
+    ScreenshotRequest(const ScreenshotRequest&) = delete;
+    ScreenshotRequest& operator=(const ScreenshotRequest&) = delete;
+
     ScreenshotOutcome Take(int timeoutMs);
 
 public slots:
@@ -28,17 +39,23 @@ public slots:
 private:
     bool Subscribe(const QString& path);
     void Unsubscribe();
-    // Waits in a nested loop until the answer came or the time ran out.
-    bool WaitForAnswer(int timeoutMs);
+    void OnReply(QDBusPendingCallWatcher& watcher);
+    // Runs a nested loop (the windows go on painting) until the first
+    // answer, a failed call, or the deadline.
+    void Wait(int timeoutMs);
     void CloseRequest();
-    ScreenshotOutcome ReadPicture(const QString& uri) const;
+    ScreenshotOutcome AnswerOutcome() const;
 
     QDBusConnection bus_;
     QString requestPath_;
+    bool subscribed_ = false;
     QEventLoop loop_;
+    bool open_ = false;  // sent, and neither answered, failed nor closed
     bool answered_ = false;
+    std::string callFailure_;
     uint response_ = 2;
     QVariantMap results_;
+    timespec sentAt_{};
 };
 
 }  // namespace portal

@@ -68,9 +68,11 @@ bool ScreenAreaSurface::ReadArea(int32_t x, int32_t y, int32_t width, int32_t he
     if (inside.Empty()) return true;
     const Rectangle onScreen{area_.x + inside.x, area_.y + inside.y, inside.width, inside.height};
     if (session_->screenSource) {
+        const Rectangle whole = session_->reader->ScreenRectangle();
+        const display::RECT screen{whole.x, whole.y, whole.x + whole.width, whole.y + whole.height};
         return session_->ReadScreenFromCompositor(onScreen, [&] {
-            return session_->screenSource->Read(onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest, targetX,
-                                                targetY);
+            return session_->screenSource->Read(screen, onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest,
+                                                targetX, targetY);
         });
     }
     return session_->ReadScreen(onScreen, [&] {
