@@ -69,9 +69,8 @@ bool SaveJpeg(cDIBSection& cDib, std::string sFile, int32_t lQuality) {
         throw kernel::FileError(replacement.Error());
     if (written != ijl::IJL_OK) RaiseLibraryError("Failed to save to JPG ", written);
 
-    // The old file's attributes and times go to the new one before it takes
-    // the old one's place, so the name never shows a file without them.
-    replacement.KeepTimes();
+    // The old file's attributes go to the new one before it takes the old
+    // one's place, so the name never shows a file without them.
     if (!replacement.Commit()) throw kernel::FileError(replacement.Error());
     return true;
 }
