@@ -71,9 +71,8 @@ bool SaveJpeg(DibSection& section, std::string fileName, int32_t quality) {
         RaiseLibraryError("Failed to save to JPG ", written, "There is not enough memory.");
     if (written != ijl::IJL_OK) RaiseLibraryError("Failed to save to JPG ", written);
 
-    // The old file's attributes and times go to the new one before it takes
-    // the old one's place, so the name never shows a file without them.
-    replacement.KeepTimes();
+    // The old file's attributes go to the new one before it takes the old
+    // one's place, so the name never shows a file without them.
     if (!replacement.Commit()) throw kernel::FileError(replacement.Error());
     return true;
 }

@@ -36,9 +36,8 @@ bool SavePng(DibSection& section, const std::string& fileName) {
         throw platform::RuntimeError::PathFileAccessError().WithCause("The PNG could not be made: " + libraryError + ".");
     }
 
-    // The old file's attributes and times go to the new one before it takes
-    // the old one's place, so the name never shows a file without them.
-    replacement.KeepTimes();
+    // The old file's attributes go to the new one before it takes the old
+    // one's place, so the name never shows a file without them.
     if (!replacement.Commit()) throw kernel::FileError(replacement.Error());
     return true;
 }

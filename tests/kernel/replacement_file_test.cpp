@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <functional>
 #include <new>
 #include <string>
@@ -210,8 +211,10 @@ TEST(ReplacementFile, WhatIsNotARegularFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(kernel::PlainFileCause(kernel::ReplacementFile::ENOTREGULAR), "That is not a regular file.");
 }
 
-// Mode, owner and group of the replaced file stay; times when asked.
-TEST(ReplacementFile, TheOldFilesModeOwnerGroupAndTimesAreKept) {
+// Mode, owner and group of the replaced file stay; its times are those of
+// the writing, so that rsync's quick check and every "changed since" backup
+// see the new picture.
+TEST(ReplacementFile, TheOldFilesModeOwnerAndGroupStayAndTheTimesAreOfTheWriting) {
     ScratchFolder folder;
     const std::string target = folder / "shot.jpg";
     WriteFile(target, "old");
@@ -223,12 +226,12 @@ TEST(ReplacementFile, TheOldFilesModeOwnerGroupAndTimesAreKept) {
     const timespec times[2] = {{1000000000, 250}, {1200000000, 500}};
     ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
     const struct stat old = StatOf(target);
+    const time_t before = time(nullptr);
 
     kernel::ReplacementFile file(target);
     ASSERT_TRUE(file.Create());
     EXPECT_TRUE(file.Replacing());
     ASSERT_TRUE(file.Write("new", 3));
-    file.KeepTimes();
     ASSERT_TRUE(file.Commit());
 
     const struct stat now = StatOf(target);
@@ -236,9 +239,8 @@ TEST(ReplacementFile, TheOldFilesModeOwnerGroupAndTimesAreKept) {
     EXPECT_EQ(now.st_mode & 07777, 0604u);
     EXPECT_EQ(now.st_uid, old.st_uid);
     EXPECT_EQ(now.st_gid, old.st_gid);
-    EXPECT_EQ(now.st_mtim.tv_sec, 1200000000);
-    EXPECT_EQ(now.st_mtim.tv_nsec, 500);
-    EXPECT_EQ(now.st_atim.tv_sec, 1000000000);
+    EXPECT_GE(now.st_mtim.tv_sec, before - 1) << "the modification time is that of the writing";
+    EXPECT_GE(now.st_atim.tv_sec, before - 1);
     EXPECT_EQ(ReadFile(target), "new");
     if (!root) GTEST_SKIP() << "owner and group kept only as far as an ordinary user can check";
 }

@@ -132,20 +132,28 @@ TEST_F(JpegWriter, ANewFileGetsTheModeOfANewFile) {
     EXPECT_GT(StatOf(folder / "new.jpg").st_mtim.tv_sec, 1'700'000'000);  // now, not a remembered time
 }
 
-TEST_F(JpegWriter, ReplacingKeepsTheOldFilesPermissionsAndTimes) {
+// The new picture takes the time of writing, or rsync's quick check and every
+// "changed since" backup would pass it by.
+TEST_F(JpegWriter, ReplacingKeepsTheOldFilesPermissionsOwnerAndGroupButNotItsTimes) {
     Load(16, 16, Noise);
     const std::string path = folder / "shot.jpg";
     WriteFile(path, "the old picture");
     ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // nobody's
+    }
     SetTimes(path, {1'000'000'000, 123'456'700}, {900'000'000, 987'654'300});
 
     ASSERT_TRUE(SaveJpeg(dib, path, 90));
     const struct stat status = StatOf(path);
     EXPECT_EQ(status.st_mode & 07777, 0604u);
-    EXPECT_EQ(status.st_atim.tv_sec, 1'000'000'000);
-    EXPECT_EQ(status.st_atim.tv_nsec, 123'456'700);
-    EXPECT_EQ(status.st_mtim.tv_sec, 900'000'000);
-    EXPECT_EQ(status.st_mtim.tv_nsec, 987'654'300);
+    if (root) {
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+    }
+    EXPECT_GT(status.st_atim.tv_sec, 1'700'000'000);  // now, not the old file's
+    EXPECT_GT(status.st_mtim.tv_sec, 1'700'000'000);
     EXPECT_EQ(DecodeWithDjpeg(path).width, 16);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.jpg"});
 }

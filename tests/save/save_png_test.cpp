@@ -12,6 +12,7 @@
 
 #include "display/test_desktop.h"
 #include "ijl/decoded_image.h"
+#include "kernel/hostile_trial.h"
 #include "kernel/scratch_folder.h"
 #include "numbers/runtime_error.h"
 #include "save/dib_section.h"
@@ -77,17 +78,27 @@ TEST_F(PngWriter, AnOutsideDecoderReadsEveryPixelUprightAtEveryRowPadding) {
     }
 }
 
-TEST_F(PngWriter, ReplacingKeepsTheOldFilesPermissionsAndTimes) {
+// The new picture takes the time of writing, or rsync's quick check and every
+// "changed since" backup would pass it by.
+TEST_F(PngWriter, ReplacingKeepsTheOldFilesPermissionsOwnerAndGroupButNotItsTimes) {
     Load(16, 16, Noise);
     const std::string path = folder / "shot.png";
     WriteFile(path, "the old picture");
     ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // nobody's
+    }
     const timespec times[2] = {{1'000'000'000, 0}, {900'000'000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
     ASSERT_TRUE(SavePng(dib, path));
     EXPECT_EQ(StatOf(path).st_mode & 07777, 0604u);
-    EXPECT_EQ(StatOf(path).st_mtim.tv_sec, 900'000'000);
+    if (root) {
+        EXPECT_EQ(StatOf(path).st_uid, 65534u);
+        EXPECT_EQ(StatOf(path).st_gid, 65534u);
+    }
+    EXPECT_GT(StatOf(path).st_mtim.tv_sec, 1'700'000'000);  // now, not the old file's
     ExpectExactly(path, 16, 16, Noise);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.png"});
 }
@@ -135,6 +146,54 @@ TEST_F(PngWriter, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it reported success; 2: another error";
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.png"});
+}
+
+// A folder of root's that takes no new file from nobody, and a PNG of root's
+// that nobody may write: nobody's save goes over the old file in place. With
+// room, it is the new picture, whole, with the time of writing and the old
+// owner; past a file-size limit, the old picture byte for byte.
+TEST_F(PngWriter, InAFolderThatTakesNoNewFileTheOldPictureIsReplacedWholeOrKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder / "locked").c_str(), 0755), 0);
+    const std::string path = folder / "locked/shot.png";
+    const auto stripes = [](int32_t x, int32_t) { return x < 4 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; };
+    Load(8, 8, stripes);
+    ASSERT_TRUE(SavePng(dib, path));
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    const timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const std::string old = ReadFile(path);
+    const ino_t inode = StatOf(path).st_ino;
+    dib.ClearUp();
+
+    Load(256, 256, Noise);  // far more than the limit below
+    const std::string limited = InChildProcess([&]() -> std::string {
+        if (!BecomeNobody()) return "could not become nobody";
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no limit";
+        const platform::RuntimeError error = SaveError(dib, path);
+        if (error.Number() != 61) return "error " + std::to_string(error.Number()) + ": " + error.Cause();
+        return error.Cause() == "The file would be larger than the system allows." ? "" : error.Cause();
+    });
+    EXPECT_EQ(limited, "");
+    EXPECT_TRUE(ReadFile(path) == old) << "the old picture, byte for byte";
+    ExpectExactly(path, 8, 8, stripes);
+
+    const std::string saved = InChildProcess([&]() -> std::string {
+        if (!BecomeNobody()) return "could not become nobody";
+        const platform::RuntimeError error = SaveError(dib, path);
+        return error.Number() == 0 ? "" : "error " + std::to_string(error.Number()) + ": " + error.Cause();
+    });
+    EXPECT_EQ(saved, "");
+    ExpectExactly(path, 256, 256, Noise);
+    const struct stat now = StatOf(path);
+    EXPECT_EQ(now.st_ino, inode) << "written in place";
+    EXPECT_EQ(now.st_uid, 0u);
+    EXPECT_EQ(now.st_mode & 07777, 0666u);
+    EXPECT_GT(now.st_mtim.tv_sec, 1'700'000'000) << "the time of writing";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"locked"});
 }
 
 }  // namespace

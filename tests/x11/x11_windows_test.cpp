@@ -433,7 +433,8 @@ TEST_F(Windows, AFailedReadByTheCompositorMapsTheWindowsAgain) {
     public:
         explicit FailingScreen(TestConnection& connection, xcb_window_t window)
             : connection_(connection), window_(window) {}
-        bool Read(int32_t, int32_t, int32_t, int32_t, const gdi::PixelBuffer&, int32_t, int32_t) override {
+        bool Read(const display::RECT&, int32_t, int32_t, int32_t, int32_t, const gdi::PixelBuffer&, int32_t,
+                  int32_t) override {
             unmappedDuringRead = !connection_.GeometryOf(window_).viewable;
             throw InjectedFailure("the compositor gave no picture");
         }
