@@ -367,7 +367,6 @@ TEST(ReplacementFile, RunningOutOfMemoryNeverReportsAFailureOnceTheFileIsReplace
             const testsupport::FailingAllocation failing(allowed);
             try {
                 kernel::ReplacementFile file(target);
-                file.KeepTimes();
                 committed = file.Create() && file.Write("new contents", 12) && file.Commit();
             } catch (const std::bad_alloc&) {
                 threw = true;
