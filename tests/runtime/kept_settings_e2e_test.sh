@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The window's place kept between runs as a user meets it, under the test
-# display and its window manager. A kept placement is used only where it puts
+# The settings kept between runs as a user meets them, under the test display
+# and its window manager. A kept window placement is used only where it puts
 # the window wholly on the screen at a usable size; any other opens the window
-# where a first run does.
+# where a first run does. A settings file that is none of ours (many MiB of
+# it, one that cannot be read) is left as it is, with one line on standard
+# error, and Ctrl+Q still ends the program at once. A config folder that takes
+# no file, or no home at all, costs one line when the program ends, and
+# nothing is written elsewhere.
 #
-# The program runs as an ordinary user (nobody, when the test runs as root),
-# as a user runs it.
+# The program runs as an ordinary user (nobody, when the test runs as root):
+# root may write into a read-only folder and read a file of mode 000.
 set -uo pipefail
 
 built="${TARNVEL_BUILD_DIR:?}/tarnvel"
 [ -x "$built" ] || { echo "no program at $built"; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "the test needs DISPLAY"; exit 1; }
+command -v strace >/dev/null || { echo "the test needs strace"; exit 1; }
 
 scratch="$(mktemp -d /tmp/tarnvel-kept-settings.XXXXXX)"
 pid=""
@@ -199,6 +204,77 @@ if start maximized XDG_CONFIG_HOME="$scratch/maximized"; then
   quit
   check "maximized: ends on Ctrl+Q (status $status)" [ "$status" -eq 0 ]
 fi
+
+# ---- settings files that are none of ours ----------------------------------------------
+# A file of 199 MiB (sparse: it takes no room), one the program's user may not
+# read, and a folder in the file's place. Each is left as it is; one line.
+own_folder "$scratch/huge/tarnvel"
+truncate -s 199M "$scratch/huge/tarnvel/tarnvel.conf"
+own_folder "$scratch/unreadable/tarnvel"
+settings_file "$scratch/unreadable/tarnvel/tarnvel.conf" 120 90 400 300
+if [ "${#runner[@]}" -gt 0 ]; then chown 65534:65534 "$scratch/unreadable/tarnvel/tarnvel.conf"; fi
+chmod 0000 "$scratch/unreadable/tarnvel/tarnvel.conf"
+own_folder "$scratch/folder-in-its-place/tarnvel/tarnvel.conf"
+# name | what the line says
+while IFS='|' read -r name says; do
+  [ -n "$name" ] || continue
+  file="$scratch/$name/tarnvel/tarnvel.conf"
+  before="$(stat -c '%F %s %Y %a' "$file")"
+  start "$name" XDG_CONFIG_HOME="$scratch/$name" || { echo "  in $name"; continue; }
+  check "$name: opens where a first run does" [ "$(placed "$window")" = "$first_place" ]
+  # What the program took of memory while it started (a read of the whole
+  # file took 1.1 GB); the designed program needs a small part of that.
+  peak_kib="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status")"
+  check "$name: started in ${peak_kib:-?} KiB, under 300 MiB" [ "${peak_kib:-999999}" -lt $((300 * 1024)) ]
+  # Moved, so that a run that kept its place would change the file.
+  xdotool windowmove --sync "$window" 50 60
+  quit
+  check "$name: ends on Ctrl+Q (status $status)" [ "$status" -eq 0 ]
+  check "$name: one line on standard error that says the file is not used" one_line "$name" "$says"
+  check "$name: the file is left as it was" [ "$(stat -c '%F %s %Y %a' "$file")" = "$before" ]
+done <<EOF_CASES
+huge|larger than 16 KiB
+unreadable|not allowed to read
+folder-in-its-place|is a folder
+EOF_CASES
+
+# ---- nowhere to keep the settings ---------------------------------------------------
+# A read-only config folder (read, not written), XDG_CONFIG_HOME naming a
+# file, and no home at all: the window opens, and at the end the program says
+# once that the settings were not kept.
+own_folder "$scratch/read-only/tarnvel"
+settings_file "$scratch/read-only/tarnvel/tarnvel.conf" 120 90 400 300
+[ "${#runner[@]}" -eq 0 ] || chown 65534:65534 "$scratch/read-only/tarnvel/tarnvel.conf"
+chmod 0555 "$scratch/read-only/tarnvel"
+own_folder "$scratch/config-is-a-file"
+printf 'not a folder\n' >"$scratch/config-is-a-file/file"
+own_folder "$scratch/home-unset"
+# name | opens: first or kept | the environment | what the line says
+while IFS='|' read -r name opens variables says; do
+  [ -n "$name" ] || continue
+  listing_before="$(cd "$scratch/$name" && find . -printf '%p %s %T@\n' | sort)"
+  # shellcheck disable=SC2086 # the variables are words
+  (cd "$scratch/$name" && exec setsid strace -f -qq -e trace=%file -o "$scratch/$name.files" \
+    "${runner[@]}" "${environment[@]}" $variables "$program" </dev/null >/dev/null 2>"$scratch/$name.err") &
+  pid=$!
+  shown || { echo "  in $name"; continue; }
+  if [ "$opens" = kept ]; then
+    check "$name: opens where the file says" [ "$(placed "$window")" = "120 90 400 300" ]
+  else
+    check "$name: opens where a first run does" [ "$(placed "$window")" = "$first_place" ]
+  fi
+  xdotool windowmove --sync "$window" 50 60
+  quit
+  check "$name: ends on Ctrl+Q (status $status)" [ "$status" -eq 0 ]
+  check "$name: one line on standard error that says the settings are not kept" one_line "$name" "$says"
+  check "$name: nothing in its folder changed" [ "$(cd "$scratch/$name" && find . -printf '%p %s %T@\n' | sort)" = "$listing_before" ]
+  looked="$(grep -o '"/\.config/tarnvel[^"]*"' "$scratch/$name.files" | sort -u | head -n 3)"
+  check "$name: never looks for its settings at the root ($looked)" [ -z "$looked" ]
+done <<EOF_CASES
+read-only|kept|XDG_CONFIG_HOME=$scratch/read-only|cannot keep the settings in '$scratch/read-only/tarnvel/tarnvel.conf': You are not allowed to write there.
+config-is-a-file|first|XDG_CONFIG_HOME=$scratch/config-is-a-file/file|'$scratch/config-is-a-file/file' is not a folder.
+home-unset|first||cannot keep the settings: There is no home folder (HOME is not set).
+EOF_CASES
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
