@@ -113,6 +113,15 @@ quit() {
     wait "$pid" 2>/dev/null
   fi
   pid=""
+  # The server destroys the window when it comes to the closed connection,
+  # which may be after the process is gone: the next run's search must not
+  # find it.
+  local step
+  for ((step = 0; step < 200; step++)); do
+    xwininfo -id "$window" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  fail "the window $window stayed after its program ended"
 }
 
 # The lines the program wrote, Qt's own start-up notes left out.
