@@ -57,7 +57,7 @@ int RunWindow(int argc, char** argv) {
 int RunGrab(const tarnvel::CommandLine& commandLine, char* program) {
     int argc = 1;
     char* argv[] = {program, nullptr};
-    runtime::Application application(argc, argv);
+    runtime::Application application(argc, argv, runtime::Application::Windows::NeverShown);
     std::string error;
     const int status = tarnvel::GrabToFile(commandLine, error);
     if (status != tarnvel::kStatusDone) return Refuse(status, error);

@@ -177,6 +177,31 @@ TEST_F(WaylandGrab, AreaGrabOverTheWallpaperShowsGrimsPixelsThere) {
                        << top << "); the screen is kept in " << fs::temp_directory_path() / "wayland-area.ppm";
 }
 
+// A grab from the command line, no window shown, reads the screen through the
+// portal on the session's bus as the window does: the file is the screen grim
+// sees but for the watermark's rows.
+TEST_F(WaylandGrab, CommandLineGrabWritesTheScreenGrimSees) {
+    Screenshot screen, written;
+    ASSERT_TRUE(session.Grim(scratch, screen));
+    const std::string file = scratch + "/command-line.png";
+    const e2etest::ProgramResult grab = session.Run({program, "--whole-screen", "--output", file}, 60000);
+    ASSERT_EQ(grab.status, 0) << "the command-line grab failed";
+    // netpbm's decoder, which takes nothing but a well-formed PNG.
+    const e2etest::ProgramResult decoded = e2etest::RunProgram({"pngtopnm", file});
+    ASSERT_EQ(decoded.status, 0) << "the file is no PNG";
+    const std::string pixels = scratch + "/command-line.ppm";
+    std::ofstream(pixels, std::ios::binary) << decoded.output;
+    ASSERT_TRUE(e2etest::ReadPpm(pixels, written));
+    ASSERT_EQ(written.width, screen.width);
+    ASSERT_EQ(written.height, screen.height);
+    int32_t differingRows = 0;
+    for (int32_t y = 0; y < screen.height; ++y) {
+        if (!RowMatches(written, 0, y, screen, 0, y, screen.width)) ++differingRows;
+    }
+    EXPECT_GT(differingRows, 0) << "no watermark in the file";
+    EXPECT_LE(differingRows, kStampRows) << "the file is not the screen grim sees";
+}
+
 // Desktops that give no picture: the message with the reason, and the view as it was.
 struct RefusingDesktop {
     const char* name;

@@ -14,6 +14,7 @@ namespace {
 struct BackendState {
     std::unique_ptr<DisplayBackend> backend;
     bool attempted = false;
+    bool throughPortal = false;
     std::string error;
     // Device contexts handed out by GetDC / GetWindowDC, with the window each belongs to.
     std::map<uint32_t, uint32_t> windowOfDc;
@@ -62,7 +63,9 @@ std::unique_ptr<DisplayBackend> MakeXWayland(std::string& error) {
         error = "no display: this Wayland desktop runs no XWayland (DISPLAY is not set), which Tarnvel's windows need";
         return nullptr;
     }
-    return MakeX11(error, MakePortalScreen());
+    auto backend = MakeX11(error, MakePortalScreen());
+    State().throughPortal = backend != nullptr;
+    return backend;
 }
 
 std::unique_ptr<DisplayBackend> MakeBackend(std::string& error) {
@@ -116,6 +119,7 @@ DisplayBackend* Backend() {
 std::unique_ptr<DisplayBackend> SetDisplayBackend(std::unique_ptr<DisplayBackend> backend) {
     BackendState& state = State();
     state.attempted = true;
+    state.throughPortal = false;
     state.error = backend ? "" : "no display backend installed";
     std::swap(state.backend, backend);
     return backend;
@@ -125,7 +129,13 @@ void ResetDisplayBackend() {
     BackendState& state = State();
     state.backend.reset();
     state.attempted = false;
+    state.throughPortal = false;
     state.error.clear();
+}
+
+bool ReadsScreenThroughPortal() {
+    Backend();
+    return State().throughPortal;
 }
 
 std::string BackendError() {

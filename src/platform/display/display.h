@@ -101,6 +101,9 @@ DisplayBackend* Backend();
 std::unique_ptr<DisplayBackend> SetDisplayBackend(std::unique_ptr<DisplayBackend> backend);
 // Why no backend could be made, for a clear message at start-up.
 std::string BackendError();
+// True when the backend reads the screen through the desktop portal, which
+// is reached over the session bus.
+bool ReadsScreenThroughPortal();
 // Forgets the backend; the next call chooses one again from the environment (tests).
 void ResetDisplayBackend();
 

@@ -16,6 +16,7 @@
 #include "runtime/detail/frame_extents_watch.h"
 #include "runtime/detail/shared_icon_style.h"
 #include "runtime/detail/toolkit_scaling.h"
+#include "runtime/detail/windowless_start.h"
 #include "runtime/display_scale.h"
 #include "runtime/message_box.h"
 #include "x11/client_area.h"
@@ -35,15 +36,21 @@ int& OnXWaylandWhenWayland(int& argc) {
     return argc;
 }
 
+int& PreparedFor(Application::Windows windows, int& argc) {
+    if (windows == Application::Windows::NeverShown) detail::StartWithoutSessionServices();
+    return OnXWaylandWhenWayland(argc);
+}
+
 }  // namespace
 
 struct Application::State {
-    State(int& argc, char** argv) : application(OnXWaylandWhenWayland(argc), argv) {}
+    State(int& argc, char** argv, Windows windows) : application(PreparedFor(windows, argc), argv) {}
     detail::ToolkitScaling scaling;  // before the toolkit starts: it reads it then
     QApplication application;
 };
 
-Application::Application(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
+Application::Application(int& argc, char** argv, Windows windows)
+    : state_(std::make_unique<State>(argc, argv, windows)) {
     current = this;
     // The program decides when it ends: when its last form is unloaded.
     QApplication::setQuitOnLastWindowClosed(false);

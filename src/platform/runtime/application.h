@@ -16,8 +16,12 @@ namespace runtime {
 
 class Application {
 public:
+    // Whether the process shows its windows; a grab straight to a file shows
+    // none, and then leaves nothing of the desktop's running behind it.
+    enum class Windows { Shown, NeverShown };
+
     // One per process, made before any form; argc/argv must outlive it.
-    Application(int& argc, char** argv);
+    Application(int& argc, char** argv, Windows windows = Windows::Shown);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

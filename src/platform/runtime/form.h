@@ -142,8 +142,9 @@ public:
     // Where the window is and how large, as text to keep between runs; empty
     // before the window was first made.
     std::string Placement() const;
-    // Puts the window back where the text says, kept on a screen that is
-    // there now; false (and nothing changed) for text that is not a placement.
+    // Puts the window back where the text says when that lies wholly on a
+    // monitor there now, at a size it can be used at; false (and nothing
+    // changed) for any other text.
     bool SetPlacement(const std::string& placement);
 
     // ---- keys ----

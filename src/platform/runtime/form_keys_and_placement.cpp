@@ -5,6 +5,7 @@
 #include <QShortcut>
 
 #include "runtime/detail/form_impl.h"
+#include "runtime/detail/kept_placement.h"
 #include "runtime/detail/qt_support.h"
 #include "runtime/detail/raise_event.h"
 #include "runtime/form.h"
@@ -21,7 +22,8 @@ bool Form::SetPlacement(const std::string& placement) {
     const QByteArray geometry =
         QByteArray::fromBase64(QByteArray::fromStdString(placement), QByteArray::AbortOnBase64DecodingErrors);
     if (geometry.isEmpty()) return false;
-    // Qt moves a window that would lie off every screen back onto one.
+    // Anything else keeps the window where it would open the first time.
+    if (!detail::PlacementFitsAMonitor(geometry)) return false;
     const bool restored = Impl().window->restoreGeometry(geometry);
     if (restored) Impl().LayOut();
     return restored;
