@@ -12,7 +12,7 @@
 
 #include "display/test_desktop.h"
 #include "ijl/decoded_image.h"
-#include "kernel/hostile_trial.h"
+#include "kernel/adverse_conditions.h"
 #include "kernel/scratch_folder.h"
 #include "numbers/runtime_error.h"
 #include "save/dib_section.h"
