@@ -165,7 +165,7 @@ TEST_F(PngWriter, InAFolderThatTakesNoNewFileTheOldPictureIsReplacedWholeOrKept)
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     const std::string old = ReadFile(path);
     const ino_t inode = StatOf(path).st_ino;
-    dib.ClearUp();
+    dib.Release();
 
     Load(256, 256, Noise);  // far more than the limit below
     const std::string limited = InChildProcess([&]() -> std::string {

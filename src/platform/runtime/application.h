@@ -4,9 +4,9 @@
 //
 //   int main(int argc, char** argv) {
 //       runtime::Application application(argc, argv);
-//       auto form1 = std::make_unique<Form1>();
-//       form1->OnUnloaded = [&] { runtime::DisposeLater(form1); };
-//       form1->Show();
+//       auto mainWindow = std::make_unique<MainWindow>();
+//       mainWindow->OnUnloaded = [&] { runtime::DisposeLater(mainWindow); };
+//       mainWindow->Show();
 //       return application.Run();
 //   }
 
