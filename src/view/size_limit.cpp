@@ -9,13 +9,9 @@
 
 namespace tarnvel {
 
-namespace {
-
 int32_t BorderPixels(const runtime::PictureBox& box) {
     return box.BorderStyle() == 1 ? runtime::PictureBox::BorderThicknessPixels : 0;
 }
-
-}  // namespace
 
 bool ViewCanHold(const runtime::PictureBox& pictureView, double widthTwips, double heightTwips) {
     const auto fits = [&pictureView](double twips, double twipsPerPixel) {

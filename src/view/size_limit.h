@@ -20,6 +20,9 @@ constexpr int32_t kErrorInvalidPropertyValue = 380;
 
 inline const std::string kTooLargeMessage = "The image cannot be made that large.";
 
+// The border's pixels on each side of a box: none, or one for a single border.
+int32_t BorderPixels(const runtime::PictureBox& box);
+
 // Whether pictureView, given this outer size in twips, has a client area within kLargestImageSide.
 bool ViewCanHold(const runtime::PictureBox& pictureView, double widthTwips, double heightTwips);
 

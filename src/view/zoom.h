@@ -1,6 +1,7 @@
 #pragma once
-// Zoom: grows or shrinks the shown image by a fixed percentage of the sizing
-// master's outer size, so steps compound.
+// Zoom: grows or shrinks the shown image by a fixed percentage of the
+// picture's own size in pixels, as the sizing master holds it, so steps
+// compound. The border round the picture takes no part in the sum.
 
 #include <cstdint>
 
@@ -11,9 +12,11 @@ namespace tarnvel {
 // percent ÷ 100 + 1 when growing, 1 − percent ÷ 100 when shrinking.
 double ZoomFactor(int32_t percent, bool grow);
 
-// pictureView becomes sizeMaster's outer size times the factor and is rendered at it;
-// its position stays. Nothing happens on an empty view. A size the view
-// cannot hold leaves the view as it was, with a message.
+// pictureView's picture becomes sizeMaster's picture with each side times the
+// factor, to the nearest pixel with halves rounded up (-50% of 1919 is 960,
+// -25% of 1919 is 1439) and never below one pixel; pictureView's border, if
+// any, goes round that. Its position stays. Nothing happens on an empty view.
+// A size the view cannot hold leaves the view as it was, with a message.
 void ZoomByPercent(ImageView& view, int32_t percent, bool grow);
 
 // The Zoom menu's items.

@@ -75,10 +75,10 @@ TEST_F(ViewEndToEnd, TipOverTheRightBandAndACornerStretchRenderTheImageAtItsNewS
     Xdotool({"key", "--delay", "150", "alt+i", "z", "Return"});
     Pause(700);
 
-    // pictureView at 240, 600 twips: outer 16, 40 pixels. The screen's 1026 x 770
-    // outer pixels with sizeMaster's border, halved: 513 x 385 outer, 511 x 383 client.
+    // pictureView at 240, 600 twips: outer 16, 40 pixels. The screen's 1024 x 768
+    // pixels halved: 512 x 384 client, and the border round it, 514 x 386 outer.
     const int32_t screenWidth = screen.width, screenHeight = screen.height;
-    const int32_t halfWidth = (screenWidth + 2) / 2, halfHeight = (screenHeight + 2) / 2;
+    const int32_t halfWidth = (screenWidth + 1) / 2 + 2, halfHeight = (screenHeight + 1) / 2 + 2;
     const int32_t right = clientX + 16 + halfWidth;    // R on the screen
     const int32_t bottom = clientY + 40 + halfHeight;  // B
     ASSERT_LT(right + 60, geometry->x + geometry->width) << "the zoomed image's right edge is not in the window";

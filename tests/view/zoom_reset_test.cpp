@@ -35,50 +35,50 @@ protected:
     }
 };
 
-TEST_F(ZoomTest, TheFactorAppliesToTheMastersOuterSize) {
+TEST_F(ZoomTest, TheFactorAppliesToThePicturesOwnSizeAndTheBorderGoesRoundIt) {
     LoadGrab(MakePixels(40, 30, PatternColour));
-    // sizeMaster: 40 x 30 client + its border = 42 x 32 pixels. "100%": pictureView's outer
-    // size is 84 x 64 pixels, its client that less its own border.
+    // "100%": the picture 80 x 60 pixels, pictureView's outer size that and its border.
     Choose("zoom100Item");
-    EXPECT_FLOAT_EQ(form->pictureView.Width(), 84 * kTwipsPerPixel);
-    EXPECT_FLOAT_EQ(form->pictureView.Height(), 64 * kTwipsPerPixel);
-    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 82);
-    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 62);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 80);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 60);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 82 * kTwipsPerPixel);
+    EXPECT_FLOAT_EQ(form->pictureView.Height(), 62 * kTwipsPerPixel);
     EXPECT_FLOAT_EQ(form->pictureView.Left(), 240) << "the image grows to the right and down";
     EXPECT_FLOAT_EQ(form->pictureView.Top(), 600);
 
     Choose("resetItem");
     Choose("showBorderItem");  // pictureView without a border: its client is the whole outer size
     Choose("zoom100Item");
-    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 84);
-    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 64);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 80);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 60);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), 80 * kTwipsPerPixel);
 }
 
 struct ZoomSequence {
     const char* name;
     std::vector<std::string> items;
-    double factor;
+    int32_t width, height;  // the picture after the last step, pixels
 };
 
 std::ostream& operator<<(std::ostream& out, const ZoomSequence& sequence) { return out << sequence.name; }
 
 class ZoomSequenceTest : public ZoomTest, public ::testing::WithParamInterface<ZoomSequence> {};
 
-TEST_P(ZoomSequenceTest, StepsCompoundOnTheOuterSize) {
+TEST_P(ZoomSequenceTest, StepsCompoundOnThePicturesOwnSize) {
     LoadGrab(MakePixels(200, 150, PatternColour));
-    const float width = form->pictureView.Width(), height = form->pictureView.Height();
     for (const std::string& item : GetParam().items) Choose(item);
-    // Each step lands on whole pixels: within one pixel of the product.
-    EXPECT_NEAR(form->pictureView.Width(), width * GetParam().factor, kTwipsPerPixel);
-    EXPECT_NEAR(form->pictureView.Height(), height * GetParam().factor, kTwipsPerPixel);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), GetParam().width);
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), GetParam().height);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), (GetParam().width + 2) * kTwipsPerPixel) << "the border round it";
     EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), ReadPicture(form->pictureView.Picture())) << "re-based on each step";
     EXPECT_EQ(View().GrabWidth, 3000) << "zoom leaves the grab size alone";
 }
 
+// Each step from the size the last one left, halves rounded up: 225 x 1.5 is 337.5, so 338.
 INSTANTIATE_TEST_SUITE_P(Sequences, ZoomSequenceTest,
-                         ::testing::Values(ZoomSequence{"FiftyTwice", {"zoom50Item", "zoom50Item"}, 2.25},
-                                           ZoomSequence{"ShrinkThenGrowByAQuarter", {"zoomMinus25Item", "zoom25Item"}, 0.9375},
-                                           ZoomSequence{"HalveThenDouble", {"zoomMinus50Item", "zoom100Item"}, 1.0}));
+                         ::testing::Values(ZoomSequence{"FiftyTwice", {"zoom50Item", "zoom50Item"}, 450, 338},
+                                           ZoomSequence{"ShrinkThenGrowByAQuarter", {"zoomMinus25Item", "zoom25Item"}, 188, 141},
+                                           ZoomSequence{"HalveThenDouble", {"zoomMinus50Item", "zoom100Item"}, 200, 150}));
 
 TEST_F(ZoomTest, HalvingThenDoublingGivesTheSizeBackButNotTheDetail) {
     LoadGrab(MakePixels(200, 150, PatternColour));
@@ -122,11 +122,10 @@ TEST_P(ZoomPixelsTest, MatchTheReferenceResampling) {
     EXPECT_LE(largest, 2);
 }
 
-// 42 x 32 outer (630 x 480 twips): "50%" gives 63 x 48 outer pixels, 61 x 46 client;
-// "-50%" 21 x 16, 19 x 14; "-25%" 472.5 twips, 472 (halves to even), 31 pixels, 29 client.
+// The 40 x 30 picture: "-25%" makes 30 x 22.5, and the half rounds up.
 INSTANTIATE_TEST_SUITE_P(Steps, ZoomPixelsTest,
-                         ::testing::Values(ResampleCase{"zoom50Item", 61, 46}, ResampleCase{"zoomMinus50Item", 19, 14},
-                                           ResampleCase{"zoomMinus25Item", 29, 22}, ResampleCase{"zoom100Item", 82, 62}));
+                         ::testing::Values(ResampleCase{"zoom50Item", 60, 45}, ResampleCase{"zoomMinus50Item", 20, 15},
+                                           ResampleCase{"zoomMinus25Item", 30, 23}, ResampleCase{"zoom100Item", 80, 60}));
 
 TEST_F(ZoomTest, RepeatedHalvingStopsAtOnePixel) {
     LoadGrab(MakePixels(40, 30, PatternColour));
@@ -136,7 +135,8 @@ TEST_F(ZoomTest, RepeatedHalvingStopsAtOnePixel) {
     EXPECT_EQ(form->pictureView.ClientHeightPixels(), 1);
     ASSERT_TRUE(form->sizeMaster.Picture());
     Choose("zoom100Item");
-    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 4) << "3 outer pixels of sizeMaster doubled, less the border";
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 2) << "the one pixel doubled";
+    EXPECT_EQ(form->pictureView.ClientHeightPixels(), 2);
 }
 
 void ExpectTooLargeMessage(const testsupport::MessageBoxAnswerer& answerer) {
@@ -148,13 +148,13 @@ void ExpectTooLargeMessage(const testsupport::MessageBoxAnswerer& answerer) {
 
 TEST_F(ZoomTest, AZoomPastTheLargestSideSaysSoAndKeepsTheImage) {
     LoadGrab(MakePixels(9000, 40, PatternColour));
-    Choose("zoom50Item");  // 13503 pixels: still fits
-    ASSERT_EQ(form->pictureView.ClientWidthPixels(), 13501);
+    Choose("zoom50Item");  // 13500 pixels: still fits
+    ASSERT_EQ(form->pictureView.ClientWidthPixels(), 13500);
     const Pixels picture = ReadPicture(form->pictureView.Picture());
     const float width = form->pictureView.Width(), height = form->pictureView.Height();
 
     testsupport::MessageBoxAnswerer answerer;
-    Choose("zoom50Item");  // 20254 pixels
+    Choose("zoom50Item");  // 20250 pixels
     ExpectTooLargeMessage(answerer);
     EXPECT_FLOAT_EQ(form->pictureView.Width(), width);
     EXPECT_FLOAT_EQ(form->pictureView.Height(), height);
@@ -214,7 +214,7 @@ TEST_F(ZoomTest, MemoryRunningOutKeepsTheImage) {
     testsupport::MessageBoxAnswerer answerer;
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &previous), 0);
-    // Room for the message box, not for a surface of 4002 x 3002 pixels (48 MB).
+    // Room for the message box, not for a surface of 4000 x 3000 pixels (48 MB).
     rlimit limited = previous;
     limited.rlim_cur = AddressSpaceInUse() + (24u << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
