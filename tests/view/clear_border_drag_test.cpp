@@ -2,14 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "printed_pages.h"
+#include "runtime/app.h"
+#include "save_as_decoded_file.h"
+#include "saved_file.h"
 #include "view_fixture.h"
 
 namespace viewtest {
 namespace {
 
-using ClearTest = ViewTest;
+class ClearTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        std::string name = (std::filesystem::temp_directory_path() / "tarnvel-clear-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        scratch = name;
+    }
+    void TearDown() override {
+        ViewTest::TearDown();
+        std::error_code ignored;
+        if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
+    }
 
-TEST_F(ClearTest, ClearThenResetLoadsTheGrabButLeavesItHiddenOffTheEdge) {
+    std::filesystem::path scratch;
+};
+
+// Pixels of the block (left, top, width, height) of the grab that the window's
+// client area does not show at the image's place.
+int64_t BlockNotShown(const testsupport::ScreenPixels& client, const runtime::PictureBox& pictureView, const Pixels& grab,
+                      int32_t left, int32_t top, int32_t width, int32_t height) {
+    // The picture's top-left, inside the border.
+    const testsupport::PointTwips origin = testsupport::ControlOriginOnForm(pictureView);
+    const int32_t x0 = static_cast<int32_t>(origin.x / kTwipsPerPixel);
+    const int32_t y0 = static_cast<int32_t>(origin.y / kTwipsPerPixel);
+    if (x0 + left + width > client.width || y0 + top + height > client.height) return int64_t(width) * height;
+    int64_t missing = 0;
+    for (int32_t y = top; y < top + height; ++y)
+        for (int32_t x = left; x < left + width; ++x) missing += client.At(x0 + x, y0 + y) != grab.At(x, y);
+    return missing;
+}
+
+TEST_F(ClearTest, ClearEmptiesTheViewAndKeepsTheGrabForReset) {
     testsupport::Click(form->wholeScreenButton);
     const Pixels grab = ReadPicture(form->originalGrab.Picture());
     ASSERT_EQ(grab.width, 1024);
@@ -24,13 +63,83 @@ TEST_F(ClearTest, ClearThenResetLoadsTheGrabButLeavesItHiddenOffTheEdge) {
     EXPECT_FALSE(form->pictureView.Visible());
     EXPECT_EQ(ReadPicture(form->originalGrab.Picture()), grab) << "Clear leaves originalGrab alone";
     EXPECT_EQ(View().GrabWidth, 15360);
+}
+
+// Reset after Clear is Reset as after anything else: the grab in view, and
+// what Save writes is what the window shows.
+TEST_F(ClearTest, ClearThenResetShowsTheGrabWhereAGrabPutsItAndSaveWritesIt) {
+    testsupport::Click(form->wholeScreenButton);
+    const Pixels grab = ReadPicture(form->originalGrab.Picture());
+    ASSERT_EQ(grab.width, 1024);
+    testsupport::ProcessEvents();
+    ASSERT_EQ(BlockNotShown(testsupport::GrabOnScreen(*form), form->pictureView, grab, 100, 100, 200, 120), 0)
+        << "the grab shows before Clear";
+    // Dragged away first: Reset after Clear brings it back where a grab puts it.
+    form->pictureView.Move(3000, 2000);
+
+    testsupport::Click(form->clearIcon);
+    testsupport::ProcessEvents();
+    EXPECT_GT(BlockNotShown(testsupport::GrabOnScreen(*form), form->pictureView, grab, 100, 100, 200, 120),
+              200 * 120 * 9 / 10)
+        << "the cleared window is blank";
 
     testsupport::ChooseMenu(form->resetItem);
+    testsupport::ProcessEvents();
+    EXPECT_TRUE(form->pictureView.Visible());
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), 240);
+    EXPECT_FLOAT_EQ(form->pictureView.Top(), 600);
+    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1024) << "AutoSize gives the grab's size back";
     EXPECT_EQ(ReadPicture(form->pictureView.Picture()), grab);
     EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), grab);
-    EXPECT_EQ(form->pictureView.ClientWidthPixels(), 1024) << "AutoSize gives the grab's size back";
-    EXPECT_FALSE(form->pictureView.Visible());
-    EXPECT_FLOAT_EQ(form->pictureView.Left(), -10);
+    EXPECT_EQ(BlockNotShown(testsupport::GrabOnScreen(*form), form->pictureView, grab, 100, 100, 200, 120), 0)
+        << "the window shows the grab again";
+
+    const std::string path = (scratch / "reset.png").string();
+    testsupport::MessageBoxAnswerer answerer;
+    ASSERT_TRUE(SaveAsFromTheMenu(*form, path));
+    EXPECT_TRUE(answerer.Messages().empty());
+    const std::optional<saveastest::DecodedImage> saved = saveastest::Decode(saveastest::Decoder::ImageMagick, path,
+                                                                             scratch.string());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->width, grab.width);
+    ASSERT_EQ(saved->height, grab.height);
+    int64_t differing = 0;
+    for (int32_t y = 0; y < grab.height; ++y)
+        for (int32_t x = 0; x < grab.width; ++x) differing += saved->At(x, y) != grab.At(x, y);
+    EXPECT_EQ(differing, 0) << "the file holds the grab the window shows";
+}
+
+// After Clear the window shows nothing, and Save and Print say there is
+// nothing yet instead of writing the grab Clear put away.
+TEST_F(ClearTest, ClearThenSaveOrPrintSaysThereIsNothingAndWritesNothing) {
+    const std::optional<std::string> pdfFolder = printtest::TestPdfFolder();
+    const std::string title = printtest::UniqueJobTitle("ClearThenPrint");
+    runtime::App().SetTitle(title);
+    struct TitleBack {
+        ~TitleBack() { runtime::App().SetTitle("Tarnvel"); }
+    } titleBack;
+    testsupport::Click(form->wholeScreenButton);
+    testsupport::ChooseMenu(form->zoomMinus50Item);
+    testsupport::Click(form->clearIcon);
+
+    {
+        testsupport::MessageBoxAnswerer answerer;
+        EXPECT_FALSE(SaveAsFromTheMenu(*form, (scratch / "cleared.png").string())) << "no dialog for an empty view";
+        ASSERT_EQ(answerer.Messages().size(), 1u);
+        EXPECT_EQ(answerer.Messages()[0].text, "There is no picture to save yet. Grab the screen or an area first.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch / "cleared.png"));
+
+    for (runtime::MenuItem* item : {&form->printItem, &form->printToFitItem}) {
+        testsupport::MessageBoxAnswerer answerer;
+        testsupport::ChooseMenu(*item);
+        ASSERT_EQ(answerer.Messages().size(), 1u) << item->Name();
+        EXPECT_EQ(answerer.Messages()[0].text, "There is no picture to print yet.") << item->Name();
+    }
+    if (pdfFolder) {
+        EXPECT_TRUE(printtest::WaitUntilQueueIsEmpty());
+        EXPECT_TRUE(printtest::PdfsTitled(*pdfFolder, title).empty()) << "no page";
+    }
 }
 
 TEST_F(ClearTest, EveryZoomItemOnAClearedViewChangesNothing) {
