@@ -6,7 +6,8 @@
 namespace tarnvel {
 
 // "Print" (printItem): pictureView's Image at its own size; any failure shows
-// "Failed print".
+// "Failed print". A picture larger than the page prints what fits, then one
+// message says which part was not printed and that "Print (page size)" fits it.
 void PrintNormal(runtime::PictureBox& pictureView);
 
 // "Print (page size)" (printToFitItem): pictureView's Image fitted to the page, then

@@ -3,12 +3,14 @@
 // printable area, one page.
 
 #include "ole/picture.h"
+#include "print/beyond_page_edge.h"
 #include "runtime/printer.h"
 
 namespace tarnvel {
 
 // Paints the picture at (0, 0) without a size, then ends the job on the
-// runtime's Printer. A failure of the painting ends it before EndDoc.
-void PrintPictureAtOrigin(runtime::PrinterObject& printer, const ole::PictureRef& picture);
+// runtime's Printer. A failure of the painting ends it before EndDoc. The
+// page keeps what fits; the result says which of its edges cut the rest off.
+BeyondPageEdge PrintPictureAtOrigin(runtime::PrinterObject& printer, const ole::PictureRef& picture);
 
 }  // namespace tarnvel

@@ -90,6 +90,13 @@ protected:
         }
         return found;
     }
+    // Exactly one message of the program's own title is up beside the main window; Return closes it.
+    void ExpectOneMessageBesideTheMainWindowAndClose(const char* what) {
+        ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 2, 15000)) << "no message saying " << what;
+        EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty());
+        Keys({"Return"});
+        EXPECT_TRUE(WaitForWindowCount(kMainWindowName, 1)) << "the message closes with OK";
+    }
     // Exactly one "Failed print" box is up; Return closes it.
     void ExpectOneFailedPrintAndClose() {
         const std::string box = WaitForWindow(kFailedPrintCaption, 15000);
@@ -174,12 +181,13 @@ protected:
     std::unique_ptr<RunningProgram> tarnvel;
 };
 
-TEST_F(PrintEndToEnd, PrintGivesOnePageWithTheGrabAtItsOwnSizeCutAtThePageEdge) {
+TEST_F(PrintEndToEnd, PrintGivesOnePageWithTheGrabAtItsOwnSizeCutAtThePageEdgeAndSaysSo) {
     const std::optional<std::string> folder = printtest::TestPdfFolder();
     if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
     std::string pdf;
     printtest::PdfInfo info;
     ASSERT_NO_FATAL_FAILURE(GrabAndPrint(*folder, false, "one job", pdf, info));
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessageBesideTheMainWindowAndClose("what the page cut off"));
     ExpectTheGrabAtItsOwnSize(pdf, info);
     EXPECT_FALSE(VisibleWindows(kMainWindowName).empty()) << "the program goes on";
 }
@@ -216,6 +224,7 @@ TEST_F(PrintEndToEnd, UnderADecimalCommaLocaleBothCommandsPutTheGrabOnThePage) {
         if (toFit) {
             ExpectTheGrabFittedToALandscapePage(pdfs[0]);
         } else {
+            ASSERT_NO_FATAL_FAILURE(ExpectOneMessageBesideTheMainWindowAndClose("what the page cut off"));
             ExpectTheGrabAtItsOwnSize(pdfs[0], *info);
         }
     }
@@ -234,6 +243,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsOnePageAsPrintDoes) {
     Keys({"ctrl+p"});
     const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
     ASSERT_EQ(pdfs.size(), 1u) << "Ctrl+P gives one job";
+    ASSERT_NO_FATAL_FAILURE(ExpectOneMessageBesideTheMainWindowAndClose("what the page cut off"));
     const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->pages, 1);

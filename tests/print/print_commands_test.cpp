@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "gdi/gdi.h"
 #include "ole/picture.h"
@@ -94,6 +96,86 @@ TEST_F(PrintCommandsTest, PrintGivesOnePageWithTheImageAtItsOwnSizeAndNoMessage)
     EXPECT_EQ(CountCellCentreDifferences(*render, 0, 0, 300, 150, Checker), 0);
     ExpectViewUnchanged(300, 150);
 }
+
+// "Print" of a picture larger than the page: the page holds what fits, from
+// its top-left, and one message says what was cut and how to fit it all.
+struct CutCase {
+    const char* name;
+    int32_t width, height;  // screen pixels
+    const char* message;    // none for a picture the page holds
+};
+
+class PrintCutTest : public PrintCommandsTest, public ::testing::WithParamInterface<CutCase> {};
+
+constexpr char kFitsIt[] = "\nPrint (page size) fits the whole picture on the page.";
+
+TEST_P(PrintCutTest, PrintsWhatFitsThenSaysOnceWhatWasNotPrinted) {
+    const CutCase& cut = GetParam();
+    ShowGrab(cut.width, cut.height);
+    testsupport::MessageBoxAnswerer answerer;
+    tarnvel::PrintNormal(form->pictureView);
+    if (cut.message) {
+        ASSERT_EQ(answerer.Messages().size(), 1u) << "one message";
+        EXPECT_EQ(answerer.Messages()[0].text, std::string(cut.message) + kFitsIt);
+        EXPECT_EQ(answerer.Messages()[0].caption, runtime::App().Title());
+        EXPECT_EQ(answerer.Messages()[0].icon, runtime::MsgExclamation);
+    } else {
+        EXPECT_TRUE(answerer.Messages().empty());
+    }
+
+    const std::string pdf = OnePrintedPdf();
+    ASSERT_FALSE(pdf.empty());
+    const std::optional<PdfInfo> info = ReadPdfInfo(pdf);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 1);
+    EXPECT_LT(info->widthPoints, info->heightPoints) << "not turned";
+    // The A4 page at 96 dots per inch is 793.7 x 1122.5 screen pixels; a pixel
+    // the edge goes through is printed in part.
+    const double pageWidth = kSheetWidthPoints / 72 * kScreenDotsPerInch;
+    const double pageHeight = kSheetHeightPoints / 72 * kScreenDotsPerInch;
+    const std::vector<PdfImage> images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NEAR(images[0].xPpi, kScreenDotsPerInch, 1) << "at its own size, not shrunk";
+    EXPECT_NEAR(images[0].yPpi, kScreenDotsPerInch, 1);
+    if (cut.width > pageWidth) {
+        EXPECT_NEAR(images[0].width, pageWidth, 1) << "cut at the right edge";
+    } else {
+        EXPECT_EQ(images[0].width, cut.width);
+    }
+    if (cut.height > pageHeight) {
+        EXPECT_NEAR(images[0].height, pageHeight, 1) << "cut at the bottom edge";
+    } else {
+        EXPECT_EQ(images[0].height, cut.height);
+    }
+
+    // What is printed is the picture's own top-left part, cell for cell.
+    const std::optional<PageRender> render = RenderFirstPage(pdf, 96, scratch.string());
+    ASSERT_TRUE(render);
+    const InkBox ink = FindInk(*render);
+    EXPECT_EQ(ink.left, 0);
+    EXPECT_EQ(ink.top, 0);
+    const int32_t shownWidth = std::min(cut.width, render->width), shownHeight = std::min(cut.height, render->height);
+    EXPECT_NEAR(ink.Width(), shownWidth, 1);
+    EXPECT_NEAR(ink.Height(), shownHeight, 1);
+    EXPECT_EQ(CountCellCentreDifferences(*render, 0, 0, shownWidth - 10, shownHeight - 10, Checker), 0);
+    ExpectViewUnchanged(cut.width, cut.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PrintCutTest,
+    ::testing::Values(
+        CutCase{"WiderThanThePage", 959, 400,
+                "The picture is wider than the page: the part beyond the page's right edge was not printed."},
+        CutCase{"TallerThanThePage", 300, 1300,
+                "The picture is taller than the page: the part beyond the page's bottom edge was not printed."},
+        CutCase{"LargerThanThePage", 1000, 1200,
+                "The picture is larger than the page: the parts beyond the page's right and bottom edges were not "
+                "printed."},
+        CutCase{"OnePixelTooWideAndTall", 794, 1123,
+                "The picture is larger than the page: the parts beyond the page's right and bottom edges were not "
+                "printed."},
+        CutCase{"FillingThePage", 793, 1122, nullptr}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 struct FitCase {
     const char* name;

@@ -85,6 +85,8 @@ void RandomSession::NoteMessages(const std::vector<std::string>& texts, const st
         if (IsFailedPrint(text)) {
             ++counts_.failedPrints;
             if (place_.printerExpected) Problem("\"Failed print\" with the test printer up: " + text);
+        } else if (IsBeyondPageEdge(text) && during == "print" && place_.printerExpected) {
+            // printed what fits, and said what did not
         } else if (text == kTooLarge && (during == "zoom" || during == "stretch")) {
             ++counts_.tooLarge;  // refused, and said so: the view stays as it was
         } else {

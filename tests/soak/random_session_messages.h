@@ -22,6 +22,17 @@ inline const std::string kFailedPrint =
     "An unexpected error occurred. The printer may be out of paper or the default printer may not be available";
 inline const std::string kNothingToPrint = "There is no picture to print yet.";
 
+// "Print" of a picture larger than the page: what was cut, then the way to fit it.
+inline bool IsBeyondPageEdge(const std::string& text) {
+    const std::string fitsIt = "\nPrint (page size) fits the whole picture on the page.";
+    for (const char* cut : {"The picture is wider than the page: the part beyond the page's right edge was not printed.",
+                            "The picture is taller than the page: the part beyond the page's bottom edge was not printed.",
+                            "The picture is larger than the page: the parts beyond the page's right and bottom edges "
+                            "were not printed."})
+        if (text == cut + fitsIt) return true;
+    return false;
+}
+
 // "Failed print", the cause on a second line when one is known.
 inline bool IsFailedPrint(const std::string& text) {
     return text == kFailedPrint || text.rfind(kFailedPrint + "\n", 0) == 0;
