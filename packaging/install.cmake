@@ -1,8 +1,5 @@
 # Installing Tarnvel like a desktop program, to any prefix (cmake --install
 # BUILD --prefix DIR), and the Debian package (cpack -G DEB in BUILD).
-if(NOT TARGET tarnvel OR NOT TARGET manual)
-  return()
-endif()
 
 set(packaging ${CMAKE_CURRENT_LIST_DIR})
 

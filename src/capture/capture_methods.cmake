@@ -1,13 +1,11 @@
 # The main window's capture methods, the whole-screen grab and the watermark.
 # tarnvel::view is defined after this folder; links resolve at generate time.
-if(TARGET tarnvel::capture_region AND TARGET tarnvel::runtime AND EXISTS ${TARNVEL_SOURCE_INCLUDE}/view/CMakeLists.txt)
-  add_library(tarnvel_capture
-    ${CMAKE_CURRENT_LIST_DIR}/capture_methods.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/whole_screen_grab.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/stamp_watermark.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/product_address.cpp)
-  add_library(tarnvel::capture ALIAS tarnvel_capture)
-  target_include_directories(tarnvel_capture PUBLIC ${TARNVEL_SOURCE_INCLUDE})
-  target_compile_definitions(tarnvel_capture PRIVATE TARNVEL_WEB_ADDRESS="${TARNVEL_WEB_ADDRESS}")
-  target_link_libraries(tarnvel_capture PUBLIC tarnvel::capture_region tarnvel::runtime tarnvel::view tarnvel::numbers)
-endif()
+add_library(tarnvel_capture STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/capture_methods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/whole_screen_grab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stamp_watermark.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/product_address.cpp)
+add_library(tarnvel::capture ALIAS tarnvel_capture)
+target_include_directories(tarnvel_capture PUBLIC ${TARNVEL_SOURCE_INCLUDE})
+target_compile_definitions(tarnvel_capture PRIVATE TARNVEL_WEB_ADDRESS="${TARNVEL_WEB_ADDRESS}")
+target_link_libraries(tarnvel_capture PUBLIC tarnvel::capture_region tarnvel::runtime tarnvel::view tarnvel::numbers)

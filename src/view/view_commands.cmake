@@ -2,7 +2,7 @@
 # RenderAtSize, zoom and Reset.
 
 # The hover zones are plain arithmetic, tested without a display.
-add_library(tarnvel_stretch_zones ${CMAKE_CURRENT_LIST_DIR}/stretch_zones.cpp)
+add_library(tarnvel_stretch_zones STATIC ${CMAKE_CURRENT_LIST_DIR}/stretch_zones.cpp)
 add_library(tarnvel::stretch_zones ALIAS tarnvel_stretch_zones)
 target_include_directories(tarnvel_stretch_zones PUBLIC ${TARNVEL_SOURCE_INCLUDE})
 target_link_libraries(tarnvel_stretch_zones PUBLIC tarnvel::numbers)

@@ -1,10 +1,8 @@
 # Copy, the keys, the manual window and the kept window place, in the program
 # itself; a small clipboard manager of the tests' own takes the hand-over.
-if(TARGET tarnvel)
-  add_executable(clipboard_manager ${CMAKE_CURRENT_LIST_DIR}/clipboard_manager.cpp)
-  target_link_libraries(clipboard_manager PRIVATE PkgConfig::XCB)
-  tarnvel_add_test(desktop_features_e2e_test LABEL e2e
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_features_e2e_test.cpp
-    LIBRARIES tarnvel_e2e_harness)
-  add_dependencies(desktop_features_e2e_test tarnvel manual clipboard_manager)
-endif()
+add_executable(clipboard_manager ${CMAKE_CURRENT_LIST_DIR}/clipboard_manager.cpp)
+target_link_libraries(clipboard_manager PRIVATE PkgConfig::XCB)
+tarnvel_add_test(desktop_features_e2e_test LABEL e2e
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_features_e2e_test.cpp
+  LIBRARIES tarnvel_e2e_harness)
+add_dependencies(desktop_features_e2e_test tarnvel manual clipboard_manager)

@@ -3,6 +3,4 @@
 tarnvel_add_test(save_as_e2e_test LABEL e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/save_as_e2e_test.cpp
   LIBRARIES tarnvel_e2e_harness)
-if(TARGET tarnvel)
-  add_dependencies(save_as_e2e_test tarnvel manual)
-endif()
+add_dependencies(save_as_e2e_test tarnvel manual)

@@ -1,7 +1,4 @@
 # The Save As command and its dialog wrapper.
-if(NOT (TARGET tarnvel::comdlg AND TARGET tarnvel_dialog_driver))
-  return()
-endif()
 
 tarnvel_add_test(save_as_dialog_wrapper_test LABEL unit
   SOURCES save_as_dialog_wrapper_test.cpp
