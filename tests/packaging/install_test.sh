@@ -3,14 +3,19 @@
 # temporary prefix, every part where the desktop looks for it and accepted by
 # the desktop's own validators, the man page rendered, the installed program
 # finding its manual from where it lies (after the prefix has moved, too), and
-# the Debian package built by cpack with its contents and fields.
+# the Debian package built by cpack with its contents and fields. Then the
+# build a distribution makes: shared libraries on (Fedora's default), an
+# absolute libexec folder (/usr/lib, as on Arch), installed below DESTDIR; its
+# program starts and finds its manual too.
 set -uo pipefail
 
 build="${TARNVEL_BUILD_DIR:?}"
+source_dir="${TARNVEL_SOURCE_DIR:?}"
 [ -n "${DISPLAY:-}" ] || { echo "the test needs DISPLAY"; exit 1; }
 scratch="$(mktemp -d /tmp/tarnvel-install.XXXXXX)"
+program_pid=""
 cleanup() {
-  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -28,6 +33,7 @@ check() {
   "$@" || fail "$what"
 }
 quiet() { "$@" >/dev/null 2>&1; }
+not() { ! "$@"; }
 
 app=example.tarnvel.Tarnvel
 prefix="$scratch/first"
@@ -59,39 +65,51 @@ for option in --whole-screen --area --output --delay --help --version "EXIT STAT
   check "the man page documents $option" grep -q -- "$option" "$scratch/man.txt"
 done
 
+# ended: the program is gone, or a zombie that only waits to be reaped
+ended() { case "$(ps -o stat= -p "$program_pid" 2>/dev/null)" in "" | Z*) return 0 ;; esac; return 1; }
+
+# The installed program as a user starts it: it runs, grabs to a file, shows
+# its window, opens its installed manual on F1 and ends on Ctrl+Q.
+check_installed_program() {  # check_installed_program PROGRAM WHICH
+  local program="$1" which="$2" version window manual
+  version="$(env -u DISPLAY "$program" --version 2>&1)"
+  check "$which runs ($version)" [ "${version#Tarnvel }" != "$version" ]
+  rm -f "$scratch/grab.png"
+  check "$which grabs to a file" quiet "$program" --whole-screen --output "$scratch/grab.png"
+  check "$which writes a PNG" [ "$(identify -format '%m' "$scratch/grab.png" 2>/dev/null)" = PNG ]
+
+  "$program" >/dev/null 2>&1 &
+  program_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --onlyvisible --name '^Tarnvel$' 2>/dev/null | head -n 1)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  check "$which shows its window" [ -n "$window" ]
+  if [ -n "$window" ]; then
+    xdotool windowactivate --sync "$window" key F1 2>/dev/null
+    manual=""
+    for _ in $(seq 150); do
+      manual="$(xdotool search --onlyvisible --name '^Tarnvel Manual$' 2>/dev/null | head -n 1)"
+      [ -n "$manual" ] && break
+      sleep 0.1
+    done
+    check "F1 in $which opens its installed manual" [ -n "$manual" ]
+    [ -n "$manual" ] && xdotool windowclose "$manual" 2>/dev/null
+    xdotool windowactivate --sync "$window" key ctrl+q 2>/dev/null
+    for _ in $(seq 100); do ended && break; sleep 0.1; done
+    check "Ctrl+Q ends $which" ended
+  fi
+  ended || kill "$program_pid" 2>/dev/null
+  wait "$program_pid" 2>/dev/null
+  program_pid=""
+}
+
 # The prefix moves: the programs find each other and the manual from where they lie.
 moved="$scratch/moved"
 mv "$prefix" "$moved"
-version="$(env -u DISPLAY "$moved/bin/tarnvel" --version 2>&1)"
-check "the installed program runs ($version)" [ "${version#Tarnvel }" != "$version" ]
-check "the installed program grabs to a file" quiet "$moved/bin/tarnvel" --whole-screen --output "$scratch/grab.png"
-check "a PNG" [ "$(identify -format '%m' "$scratch/grab.png" 2>/dev/null)" = PNG ]
-
-"$moved/bin/tarnvel" >/dev/null 2>&1 &
-program_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --onlyvisible --name '^Tarnvel$' 2>/dev/null | head -n 1)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-check "the installed program shows its window" [ -n "$window" ]
-if [ -n "$window" ]; then
-  xdotool windowactivate --sync "$window" key F1 2>/dev/null
-  manual=""
-  for _ in $(seq 150); do
-    manual="$(xdotool search --onlyvisible --name '^Tarnvel Manual$' 2>/dev/null | head -n 1)"
-    [ -n "$manual" ] && break
-    sleep 0.1
-  done
-  check "F1 in the installed program opens its installed manual" [ -n "$manual" ]
-  [ -n "$manual" ] && xdotool windowclose "$manual" 2>/dev/null
-  xdotool windowactivate --sync "$window" key ctrl+q 2>/dev/null
-  # ended: gone, or a zombie that only waits to be reaped
-  ended() { case "$(ps -o stat= -p "$program_pid" 2>/dev/null)" in "" | Z*) return 0 ;; esac; return 1; }
-  for _ in $(seq 100); do ended && break; sleep 0.1; done
-  check "Ctrl+Q ends it" ended
-fi
+check_installed_program "$moved/bin/tarnvel" "the installed program"
 
 # The Debian package.
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
@@ -112,6 +130,31 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     check "the package depends on libturbojpeg" grep -q libturbojpeg0 <<<"$(dpkg-deb -f "$deb" Depends)"
     check "the package depends on zlib" grep -q zlib1g <<<"$(dpkg-deb -f "$deb" Depends)"
   fi
+fi
+
+# The build a distribution makes: its own build folder with shared libraries
+# on and an absolute libexec folder, installed below DESTDIR as a package
+# build does. The program must not need a library the install leaves out,
+# and Help must find the helper and the manual from the absolute folder.
+distro_build="$scratch/distro-build"
+stage="$scratch/stage"
+configured=false
+quiet cmake -S "$source_dir" -B "$distro_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBEXECDIR=/usr/lib && configured=true
+check "a distribution's configure (shared libraries, libexec /usr/lib) passes" "$configured"
+if "$configured"; then
+  check "and its build" quiet cmake --build "$distro_build" -j "$(nproc)"
+  check "and its install below DESTDIR" env DESTDIR="$stage" cmake --install "$distro_build" >/dev/null
+  for part in usr/bin/tarnvel usr/lib/tarnvel/manual usr/share/tarnvel/manual/manual.html \
+    usr/share/applications/$app.desktop; do
+    check "the distribution's install has $part" [ -f "$stage/$part" ]
+  done
+  check "the distribution's install holds no library of the build's own" \
+    [ -z "$(find "$stage" -name 'libtarnvel*' 2>/dev/null)" ]
+  libraries="$(env -u LD_LIBRARY_PATH ldd "$stage/usr/bin/tarnvel" 2>&1)"
+  check "the distribution's program finds every library it needs: $(grep 'not found' <<<"$libraries")" \
+    not grep -q 'not found' <<<"$libraries"
+  check_installed_program "$stage/usr/bin/tarnvel" "the distribution's program"
 fi
 
 echo "$((checks - failures)) passed, $failures failed"
