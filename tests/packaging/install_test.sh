@@ -143,7 +143,7 @@ quiet cmake -S "$source_dir" -B "$distro_build" -G Ninja -DCMAKE_BUILD_TYPE=Rele
   -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBEXECDIR=/usr/lib && configured=true
 check "a distribution's configure (shared libraries, libexec /usr/lib) passes" "$configured"
 if "$configured"; then
-  check "and its build" quiet cmake --build "$distro_build" -j "$(nproc)"
+  check "and its build" quiet cmake --build "$distro_build" -j "${TARNVEL_TEST_JOBS:-$(nproc)}"
   check "and its install below DESTDIR" env DESTDIR="$stage" cmake --install "$distro_build" >/dev/null
   for part in usr/bin/tarnvel usr/lib/tarnvel/manual usr/share/tarnvel/manual/manual.html \
     usr/share/applications/$app.desktop; do
