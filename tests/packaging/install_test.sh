@@ -130,6 +130,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     check "the package depends on libturbojpeg" grep -q libturbojpeg0 <<<"$(dpkg-deb -f "$deb" Depends)"
     check "the package depends on zlib" grep -q zlib1g <<<"$(dpkg-deb -f "$deb" Depends)"
   fi
+else
+  echo "no dpkg-deb on this system: the Debian package is not built here"
 fi
 
 # The build a distribution makes: its own build folder with shared libraries
