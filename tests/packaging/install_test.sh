@@ -138,10 +138,12 @@ fi
 # on and an absolute libexec folder, installed below DESTDIR as a package
 # build does. The program must not need a library the install leaves out,
 # and Help must find the helper and the manual from the absolute folder.
+# The build type None (Debian's, flags from the environment) compiles
+# fastest; what is checked here does not hang on the optimisation.
 distro_build="$scratch/distro-build"
 stage="$scratch/stage"
 configured=false
-quiet cmake -S "$source_dir" -B "$distro_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+quiet cmake -S "$source_dir" -B "$distro_build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
   -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBEXECDIR=/usr/lib && configured=true
 check "a distribution's configure (shared libraries, libexec /usr/lib) passes" "$configured"
 if "$configured"; then
