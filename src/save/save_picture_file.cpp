@@ -24,14 +24,10 @@ bool EndsWith(const std::string& fileName, const std::string& upperEnding) {
     return true;
 }
 
-// The surface at its current size becomes the picture, then a 24-bit copy of it.
-void WriteThroughDibSection(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
+// A 24-bit copy of the picture, written by the JPEG or PNG writer.
+void WriteThroughDibSection(const ole::PictureRef& picture, const std::string& fileName, FileFormat format) {
     DibSection section;  // released on every way out
-    // A client with no pixels gives no image; the view keeps its picture then.
-    ole::PictureRef shown = pictureView.Image();
-    if (!shown) throw platform::RuntimeError::InvalidPropertyValue();
-    pictureView.SetPicture(std::move(shown));
-    section.CreateFromPicture(pictureView.Picture());
+    section.CreateFromPicture(picture);
     const bool saved = format == FileFormat::Png ? SavePng(section, fileName) : SaveJpeg(section, fileName, kJpegQuality);
     section.Release();
     if (!saved) throw platform::RuntimeError::PathFileAccessError();
@@ -50,14 +46,29 @@ FileFormat FormatOfName(const std::string& fileName) {
     return FileFormat::Unknown;
 }
 
-void SavePictureFile(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
+void SavePictureFile(const ole::PictureRef& picture, const std::string& fileName, FileFormat format) {
     switch (format) {
-        case FileFormat::Bmp: runtime::SavePicture(pictureView.Image(), fileName); return;
+        case FileFormat::Bmp: runtime::SavePicture(picture, fileName); return;
         case FileFormat::Jpeg:
-        case FileFormat::Png: WriteThroughDibSection(pictureView, fileName, format); return;
+        case FileFormat::Png: WriteThroughDibSection(picture, fileName, format); return;
         case FileFormat::Unknown: break;
     }
     throw platform::RuntimeError::InvalidProcedureCall();
+}
+
+void SavePictureFile(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
+    if (format == FileFormat::Bmp) {
+        SavePictureFile(pictureView.Image(), fileName, format);
+        return;
+    }
+    if (format != FileFormat::Unknown) {
+        // The surface at its current size becomes the picture. A client with
+        // no pixels gives no image; the view keeps its picture then.
+        ole::PictureRef shown = pictureView.Image();
+        if (!shown) throw platform::RuntimeError::InvalidPropertyValue();
+        pictureView.SetPicture(std::move(shown));
+    }
+    SavePictureFile(pictureView.Picture(), fileName, format);
 }
 
 }  // namespace tarnvel

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gdi/gdi.h"
@@ -113,12 +114,17 @@ void ResetDisplayBackend();
 void SetPaintPump(std::function<void()> pump);
 void RunPaintPump();
 
-// What the user is told when the desktop does not let us read the screen. The
-// runtime installs the teller, which shows it; it goes to stderr as well.
+// What the user is told when the desktop does not let us read the screen.
 extern const char kScreenRefusedMessage[];
-void SetScreenRefusedTeller(std::function<void(const std::string& message)> teller);
-// The message, with the desktop's reason under it.
+// A read the desktop refused, with its reason in the desktop's words. The
+// reason is kept for whoever asked for the screen (TakeScreenRefusal), who
+// tells the user; the teller the runtime installs hears the message and the
+// reason in one line, for whoever started us from a terminal.
 void ReportScreenRefused(const std::string& reason);
+void SetScreenRefusedTeller(std::function<void(const std::string& line)> teller);
+// The reason of the last read refused since the last call, given once; none
+// when no read was refused.
+std::optional<std::string> TakeScreenRefusal();
 
 HWND GetDesktopWindow();
 gdi::HDC GetDC(HWND window);        // client area
