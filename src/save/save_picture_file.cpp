@@ -1,5 +1,6 @@
 #include "save/save_picture_file.h"
 
+#include <string>
 #include <utility>
 
 #include "numbers/runtime_error.h"
@@ -13,15 +14,18 @@ namespace {
 
 constexpr int32_t kJpegQuality = 90;
 
-bool EndsWith(const std::string& fileName, const std::string& upperEnding) {
-    if (fileName.size() < upperEnding.size()) return false;
-    const std::size_t start = fileName.size() - upperEnding.size();
-    for (std::size_t i = 0; i < upperEnding.size(); ++i) {
-        char c = fileName[start + i];
+// The ending of the name's last part, from its last dot on; none for a
+// part that has no dot but its first.
+std::string Ending(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t partStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || dot <= partStart) return {};
+    std::string ending = fileName.substr(dot);
+    for (char& c : ending) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upperEnding[i]) return false;
     }
-    return true;
+    return ending;
 }
 
 // A 24-bit copy of the picture, written by the JPEG or PNG writer.
@@ -40,9 +44,10 @@ bool ViewIsEmpty(const runtime::PictureBox& pictureView) {
 }
 
 FileFormat FormatOfName(const std::string& fileName) {
-    if (EndsWith(fileName, "BMP")) return FileFormat::Bmp;
-    if (EndsWith(fileName, "JPG") || EndsWith(fileName, "JPEG")) return FileFormat::Jpeg;
-    if (EndsWith(fileName, "PNG")) return FileFormat::Png;
+    const std::string ending = Ending(fileName);
+    if (ending == ".BMP") return FileFormat::Bmp;
+    if (ending == ".JPG" || ending == ".JPEG") return FileFormat::Jpeg;
+    if (ending == ".PNG") return FileFormat::Png;
     return FileFormat::Unknown;
 }
 

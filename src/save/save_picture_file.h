@@ -14,7 +14,9 @@ bool ViewIsEmpty(const runtime::PictureBox& pictureView);
 
 enum class FileFormat { Unknown, Bmp, Jpeg, Png };
 
-// By the name's ending, in any case: "BMP", "JPG" or "JPEG", "PNG".
+// By the ending of the name's last part, in any case: ".bmp", ".jpg" or
+// ".jpeg", ".png". A name that only starts with a dot (".png", a hidden
+// file), one without a dot, or one ending in a folder separator has none.
 FileFormat FormatOfName(const std::string& fileName);
 
 // Writes the picture to fileName: a 24-bit BMP, a JPEG at quality 90, or a
