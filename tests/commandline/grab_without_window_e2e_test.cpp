@@ -225,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlatformCase{"AsItIs", {}},
                       // a toolkit platform that cannot start, or one that would open windows
                       PlatformCase{"UnusableToolkitPlatform", {"QT_QPA_PLATFORM=nonesuch"}},
-                      PlatformCase{"WindowingToolkitPlatform", {"QT_QPA_PLATFORM=xcb"}}),
+                      PlatformCase{"WindowingToolkitPlatform", {"QT_QPA_PLATFORM=xcb"}},
+                      // desktop themes the user may have chosen, which open the display themselves
+                      PlatformCase{"GtkPlatformTheme", {"QT_QPA_PLATFORMTHEME=gtk3"}},
+                      PlatformCase{"PortalPlatformTheme", {"QT_QPA_PLATFORMTHEME=xdgdesktopportal"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The light-grey stamp's ink on a black screen: how wide it runs.
