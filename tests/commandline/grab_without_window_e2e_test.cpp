@@ -1,14 +1,13 @@
 // The command line's grab as a script meets it, each case on an X server of
 // its own: it makes no window (a client watching the root sees none made) and
-// needs nothing of the toolkit's display platform, its stamp grows with the
-// desktop's scale as the window's does, and when the grab cannot be made it
-// says in one line what failed and why: no memory for the picture, or a
-// desktop portal that refuses.
+// needs nothing of the toolkit's display platform or of a desktop theme, its
+// stamp grows with the desktop's scale as the window's does, and a grab with
+// no memory for its picture says so in one line. (A portal that refuses:
+// tests/portal.)
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,66 +291,6 @@ TEST_F(CommandLineGrab, ALackOfMemoryIsSaidInOneLine) {
     EXPECT_EQ(outcome.standardError,
               "tarnvel: The screen could not be grabbed. There is not enough memory for a picture of 16384 x 16384 "
               "pixels.\n");
-    EXPECT_TRUE(Written().empty()) << "a file was left";
-}
-
-// A session bus of the test's own, with the stand-in portal on it in the mode asked.
-class PortalBus {
-public:
-    PortalBus(const fs::path& folder, const std::string& mode) {
-        const fs::path config = folder / "bus.conf";
-        std::ofstream(config)
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig><type>session</type><listen>unix:path="
-            << (folder / "bus").string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-        // It answers once it listens: its address, then its process.
-        const e2etest::ProgramResult daemon = RunProgram(
-            {"dbus-daemon", "--fork", "--print-address=1", "--print-pid=1", "--config-file=" + config.string()});
-        const std::size_t newline = daemon.output.find('\n');
-        if (daemon.status != 0 || newline == std::string::npos) return;
-        address_ = daemon.output.substr(0, newline);
-        daemonPid_ = std::atoi(daemon.output.c_str() + newline + 1);
-        const std::string build = std::getenv("TARNVEL_BUILD_DIR") ? std::getenv("TARNVEL_BUILD_DIR") : ".";
-        const std::string variable = "DBUS_SESSION_BUS_ADDRESS=" + address_;
-        portal_ = std::make_unique<e2etest::BackgroundProgram>(
-            std::vector<std::string>{"env", variable, build + "/tests/portal/fake_portal", mode,
-                                     (folder / "unused.png").string(), "0", (folder / "closed").string()});
-        ready_ = RunProgram({"env", variable, "gdbus", "wait", "--session", "--timeout", "20",
-                             "org.freedesktop.portal.Desktop"},
-                            30000)
-                     .status == 0;
-    }
-    ~PortalBus() {
-        portal_.reset();
-        if (daemonPid_ > 0) kill(daemonPid_, SIGTERM);
-    }
-    PortalBus(const PortalBus&) = delete;
-    PortalBus& operator=(const PortalBus&) = delete;
-
-    bool Ready() const { return ready_; }
-    std::string Variable() const { return "DBUS_SESSION_BUS_ADDRESS=" + address_; }
-
-private:
-    std::string address_;
-    pid_t daemonPid_ = -1;
-    std::unique_ptr<e2etest::BackgroundProgram> portal_;
-    bool ready_ = false;
-};
-
-TEST_F(CommandLineGrab, APortalThatRefusesIsSaidInOneLineWithItsReason) {
-    ASSERT_TRUE(StartServer("320x240"));
-    const PortalBus bus(scratch, "refuse");
-    ASSERT_TRUE(bus.Ready()) << "the stand-in portal did not come up";
-    const fs::path file = scratch / "out" / "screen.png";
-    const Outcome outcome = RunWithVariables({Program(), "--whole-screen", "--output", file.string()},
-                                Environment({bus.Variable(), "TARNVEL_DISPLAY=portal"}));
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.standardError,
-              "tarnvel: This desktop does not let Tarnvel read the screen. The request for a picture of the screen "
-              "was refused or cancelled.\n");
     EXPECT_TRUE(Written().empty()) << "a file was left";
 }
 

@@ -91,7 +91,7 @@ public:
     // destY); dest is 32-bit B,G,R,X. screen is the whole screen as the window
     // system has it, in device pixels. Parts outside the screen keep what they
     // had. False when the desktop gave no picture, or one of another size than
-    // the screen; the user has been told why.
+    // the screen; ReportScreenRefused has been given the reason.
     virtual bool Read(const RECT& screen, int32_t x, int32_t y, int32_t width, int32_t height,
                       const gdi::PixelBuffer& dest, int32_t destX, int32_t destY) = 0;
 };
