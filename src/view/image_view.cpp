@@ -1,14 +1,11 @@
 #include "view/image_view.h"
 
 #include "runtime/display_scale.h"
+#include "view/grab_place.h"
 
 namespace tarnvel {
 
 namespace {
-
-// Where every grab is shown, twips from the window's top-left.
-constexpr float kGrabLeft = 240;
-constexpr float kGrabTop = 600;
 
 struct PixelSize {
     int32_t width = 0;
