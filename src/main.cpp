@@ -12,6 +12,7 @@
 #include "display/display.h"
 #include "runtime/application.h"
 #include "runtime/form.h"
+#include "runtime/windowless_application.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -54,10 +55,8 @@ int RunWindow(int argc, char** argv) {
     return application.Run();
 }
 
-int RunGrab(const tarnvel::CommandLine& commandLine, char* program) {
-    int argc = 1;
-    char* argv[] = {program, nullptr};
-    runtime::Application application(argc, argv, runtime::Application::Windows::NeverShown);
+int RunGrab(const tarnvel::CommandLine& commandLine) {
+    runtime::WindowlessApplication toolkit;  // fonts for the stamp, no window
     std::string error;
     const int status = tarnvel::GrabToFile(commandLine, error);
     if (status != tarnvel::kStatusDone) return Refuse(status, error);
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
             if (!refused.empty()) return Refuse(status, refused);
             std::string error;
             if (!DisplayReady(error, argv[0])) return Refuse(tarnvel::kStatusFailed, error);
-            return RunGrab(commandLine, argv[0]);
+            return RunGrab(commandLine);
         }
         case tarnvel::CommandLineAction::ShowWindow: break;
     }

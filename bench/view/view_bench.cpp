@@ -66,11 +66,9 @@ QImage FrameImage() {
 std::unique_ptr<ViewForm> FormWithGrab() {
     auto form = std::make_unique<ViewForm>(true);
     form->Show();
-    form->pictureView.Move(240, 600);
-    form->LoadGrab(FramePicture());
     const float twipsPerPixel = runtime::Screen().TwipsPerPixelX();
-    form->view.GrabWidth = platform::ToInt32(BenchSize().width * twipsPerPixel);
-    form->view.GrabHeight = platform::ToInt32(BenchSize().height * twipsPerPixel);
+    form->view.ShowGrab(FramePicture(), {platform::ToInt32(BenchSize().width * twipsPerPixel),
+                                         platform::ToInt32(BenchSize().height * twipsPerPixel)});
     runtime::Application::DoEvents();
     return form;
 }

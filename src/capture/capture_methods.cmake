@@ -1,9 +1,13 @@
-# The main window's capture methods, the whole-screen grab and the watermark.
+# The grab of a screen area and why it failed, the watermark, the grab into
+# the view, the whole-screen grab and the main window's capture methods.
 # tarnvel::view is defined after this folder; links resolve at generate time.
 add_library(tarnvel_capture STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/grab_screen_area.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/grab_failure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stamp_watermark.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/grab_into_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_screen_grab.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stamp_watermark.cpp
   ${CMAKE_CURRENT_LIST_DIR}/product_address.cpp)
 add_library(tarnvel::capture ALIAS tarnvel_capture)
 target_include_directories(tarnvel_capture PUBLIC ${TARNVEL_SOURCE_INCLUDE})

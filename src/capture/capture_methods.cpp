@@ -1,9 +1,9 @@
 #include "capture/capture_methods.h"
 
+#include "capture/grab_screen_area.h"
 #include "capture/grab_window_region.h"
 #include "display/display.h"
 #include "numbers/numbers.h"
-#include "runtime/screen.h"
 #include "runtime/units.h"
 
 namespace tarnvel {
@@ -21,33 +21,10 @@ int32_t Difference(int32_t high, int32_t low) {
 
 }  // namespace
 
-ole::PictureRef CaptureScreen(ImageView& view, bool borderChecked) {
-    const display::HWND desktop = display::GetDesktopWindow();
-
-    const runtime::ScreenObject& screen = runtime::Screen();
-    const float screenWidth = screen.Width();
-    const float twipsPerPixelX = screen.TwipsPerPixelX();
-    const float screenHeight = screen.Height();
-    const float twipsPerPixelY = screen.TwipsPerPixelY();
-
-    // Whole device pixels of the twips: every pixel of the screen also where
-    // twips per pixel are not whole (7.5 at 192 DPI).
-    const int32_t pixelWidth = runtime::WholePixels(screenWidth, twipsPerPixelX);
-    const int32_t pixelHeight = runtime::WholePixels(screenHeight, twipsPerPixelY);
-
-    ole::PictureRef picture = GrabWindowRegion(desktop, kWholeWindow, 0, 0, pixelWidth, pixelHeight);
-    // No picture of the screen: the view stays as it was.
-    if (!picture) return picture;
-
-    view.pictureView.SetWidth(screenWidth);
-    view.pictureView.SetHeight(screenHeight);
-    view.GrabWidth = platform::ToInt32(screenWidth);
-    view.GrabHeight = platform::ToInt32(screenHeight);
-    view.pictureView.SetTop(600);
-    view.pictureView.SetLeft(240);
-    view.pictureView.SetVisible(true);
-    if (borderChecked) view.pictureView.SetBorderStyle(1);
-    return picture;
+ole::PictureRef CaptureScreen() {
+    const ScreenArea screen = WholeScreen();
+    return GrabWindowRegion(display::GetDesktopWindow(), kWholeWindow, screen.left, screen.top, screen.width,
+                            screen.height);
 }
 
 ole::PictureRef CaptureForm(runtime::Form& window) {

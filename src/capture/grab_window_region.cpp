@@ -3,7 +3,15 @@
 namespace tarnvel {
 
 ole::PictureRef GrabWindowRegion(display::HWND window, int16_t clientArea, int32_t left, int32_t top, int32_t width,
-                                 int32_t height) {
+                                 int32_t height, RegionCopyFailure* failure) {
+    RegionCopyFailure unasked = RegionCopyFailure::None;
+    RegionCopyFailure& why = failure ? *failure : unasked;
+    why = RegionCopyFailure::None;
+    if (width <= 0 || height <= 0) {
+        why = RegionCopyFailure::EmptyArea;
+        return ole::PictureRef();
+    }
+
     gdi::LOGPALETTE logicalPalette;
     logicalPalette = gdi::LOGPALETTE{};  // every field and entry zero
 
@@ -11,7 +19,7 @@ ole::PictureRef GrabWindowRegion(display::HWND window, int16_t clientArea, int32
     const gdi::HDC memoryDc = gdi::CreateCompatibleDC(sourceDc);
 
     // Made on the source, not the memory surface, so it has the display's format.
-    gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(sourceDc, width, height);
+    const gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(sourceDc, width, height);
     const gdi::HGDIOBJ replacedObject = gdi::SelectObject(memoryDc, bitmap);
 
     const bool hasPalette = (gdi::GetDeviceCaps(sourceDc, gdi::RASTERCAPS) & gdi::RC_PALETTE) != 0;
@@ -29,22 +37,29 @@ ole::PictureRef GrabWindowRegion(display::HWND window, int16_t clientArea, int32
         gdi::RealizePalette(memoryDc);
     }
 
-    const bool copied = gdi::BitBlt(memoryDc, 0, 0, width, height, sourceDc, left, top, gdi::SRCCOPY);
+    // Only into the bitmap itself: without it the memory dc holds its stock bitmap.
+    const bool copied = replacedObject && gdi::BitBlt(memoryDc, 0, 0, width, height, sourceDc, left, top, gdi::SRCCOPY);
 
-    bitmap = gdi::HBITMAP(gdi::SelectObject(memoryDc, replacedObject));
-    if (paletteCase) palette = gdi::SelectPalette(memoryDc, replacedPalette, false);
+    if (replacedObject) gdi::SelectObject(memoryDc, replacedObject);
+    if (paletteCase) gdi::SelectPalette(memoryDc, replacedPalette, false);
 
     gdi::DeleteDC(memoryDc);
     display::ReleaseDC(window, sourceDc);
 
     // A screen that could not be read gives no picture, not a black one.
-    if (!copied && sourceDc) {
-        gdi::DeleteObject(gdi::HGDIOBJ(bitmap.value));
-        if (paletteCase) gdi::DeleteObject(gdi::HGDIOBJ(palette.value));
+    if (!copied) {
+        if (bitmap) gdi::DeleteObject(gdi::HGDIOBJ(bitmap.value));
+        if (paletteCase && palette) gdi::DeleteObject(gdi::HGDIOBJ(palette.value));
+        why = !sourceDc                 ? RegionCopyFailure::NoSurface
+              : !memoryDc || !bitmap    ? RegionCopyFailure::NoMemory
+                                        : RegionCopyFailure::NotRead;
         return ole::PictureRef();
     }
 
-    return WrapBitmapAsPicture(bitmap, palette);
+    // The picture takes the bitmap and palette, or frees them when it cannot be made.
+    ole::PictureRef picture = WrapBitmapAsPicture(bitmap, palette);
+    if (!picture) why = RegionCopyFailure::NoMemory;
+    return picture;
 }
 
 ole::PictureRef WrapBitmapAsPicture(gdi::HBITMAP bitmap, gdi::HPALETTE palette) {

@@ -1,7 +1,13 @@
 #include "capture/stamp_watermark.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "capture/product_address.h"
+#include "runtime/display_scale.h"
+#include "runtime/font.h"
 #include "runtime/format.h"
+#include "runtime/print_on_bitmap.h"
 #include "runtime/random.h"
 
 namespace tarnvel {
@@ -15,21 +21,15 @@ double StampHeightFraction(float r) {
     return (digit - '0') / 10.0;
 }
 
-void StampWatermark(ImageView& view) {
-    runtime::PictureBox& pictureView = view.pictureView;
-    pictureView.SetCurrentX(0);
-
+void StampWatermark(const ole::PictureRef& grab, float shownHeight) {
     runtime::Randomize();
-    const float r = runtime::Rnd();
-    const double fraction = StampHeightFraction(r);
-    pictureView.SetCurrentY(static_cast<float>(pictureView.Height() * fraction));
-
-    pictureView.SetForeColor(kStampColour);
-    pictureView.Print(StampText());
-
-    pictureView.SetPicture(pictureView.Image());
-    view.originalGrab.SetPicture(pictureView.Image());
-    view.sizeMaster.SetPicture(pictureView.Image());
+    const double fraction = StampHeightFraction(runtime::Rnd());
+    // Where a picture box's Print puts a line: its top in single-precision
+    // twips, then the whole pixels above it.
+    const float top = static_cast<float>(shownHeight * fraction);
+    const double pixels = std::floor(top / runtime::CurrentDisplayScale().TwipsPerPixel());
+    const auto y = static_cast<int32_t>(std::clamp(pixels, -1e9, 1e9));
+    runtime::PrintOnBitmap(grab.Handle(), 0, y, StampText(), runtime::Font(), kStampColour);
 }
 
 }  // namespace tarnvel

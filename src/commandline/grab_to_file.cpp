@@ -2,17 +2,16 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 #include <thread>
 
-#include "capture/grab_window_region.h"
+#include "capture/grab_screen_area.h"
 #include "capture/stamp_watermark.h"
 #include "display/display.h"
 #include "kernel/path_checks.h"
-#include "numbers/numbers.h"
 #include "numbers/runtime_error.h"
-#include "runtime/screen.h"
+#include "runtime/display_scale.h"
 #include "save/save_picture_file.h"
-#include "shell/main_window.h"
 
 namespace tarnvel {
 namespace {
@@ -33,19 +32,21 @@ bool PlaceOnScreen(const AreaGeometry& area, int32_t screenWidth, int32_t screen
     return true;
 }
 
-// As the grab frame puts its area into the view: the picture, placed and
-// shown, its size recorded, then stamped.
-bool GrabAreaIntoView(ImageView& view, int32_t left, int32_t top, int32_t width, int32_t height) {
-    ole::PictureRef picture = GrabWindowRegion(display::GetDesktopWindow(), 0, left, top, width, height);
-    if (!picture) return false;
-    view.pictureView.SetPicture(picture);
-    view.pictureView.SetTop(600);
-    view.pictureView.SetLeft(240);
-    view.pictureView.SetVisible(true);
-    view.GrabWidth = platform::ToInt32(static_cast<float>(width) * runtime::Screen().TwipsPerPixelX());
-    view.GrabHeight = platform::ToInt32(static_cast<float>(height) * runtime::Screen().TwipsPerPixelY());
-    StampWatermark(view);
-    return true;
+// The sentence and its cause, on one line whatever line breaks the cause brought.
+std::string OneLine(const platform::RuntimeError& failure) {
+    std::string line = failure.Description();
+    if (!failure.Cause().empty()) line += " " + failure.Cause();
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return line;
+}
+
+// The grab, stamped as a file shows it: at a tenth of its own height.
+ole::PictureRef StampedGrab(const ScreenArea& area) {
+    ole::PictureRef grab = GrabScreenArea(area);
+    StampWatermark(grab, static_cast<float>(area.height * runtime::CurrentDisplayScale().TwipsPerPixel()));
+    return grab;
 }
 
 }  // namespace
@@ -68,40 +69,38 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
     error = CheckOutput(commandLine.output, status);
     if (!error.empty()) return status;
 
-    display::RECT screen{};
-    if (!display::GetWindowRect(display::GetDesktopWindow(), &screen)) {
+    const ScreenArea screen = WholeScreen();
+    if (screen.width <= 0 || screen.height <= 0) {
         error = "the screen's size could not be read";
         return kStatusFailed;
     }
-    const int32_t screenWidth = screen.right - screen.left;
-    const int32_t screenHeight = screen.bottom - screen.top;
-    int32_t left = 0, top = 0;
-    if (commandLine.action == CommandLineAction::GrabArea &&
-        !PlaceOnScreen(commandLine.area, screenWidth, screenHeight, left, top)) {
-        error = "the area " + GeometryText(commandLine.area) + " is not inside the screen (" +
-                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + ")";
-        return kStatusFailed;
+    ScreenArea area = screen;
+    if (commandLine.action == CommandLineAction::GrabArea) {
+        area.width = commandLine.area.width;
+        area.height = commandLine.area.height;
+        if (!PlaceOnScreen(commandLine.area, screen.width, screen.height, area.left, area.top)) {
+            error = "the area " + GeometryText(commandLine.area) + " is not inside the screen (" +
+                    std::to_string(screen.width) + "x" + std::to_string(screen.height) + ")";
+            return kStatusFailed;
+        }
     }
 
     if (commandLine.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(commandLine.delaySeconds));
 
+    ole::PictureRef grab;
     try {
-        MainWindow form;  // never shown: the grab goes through its view as a grab in the window does
-        form.Load();
-        bool grabbed = true;
-        if (commandLine.action == CommandLineAction::GrabWholeScreen) {
-            form.GrabWholeScreen();
-        } else {
-            grabbed = GrabAreaIntoView(form.View(), left, top, commandLine.area.width, commandLine.area.height);
-        }
-        // A screen that could not be read leaves the view without a picture.
-        if (!grabbed || !form.pictureView.Picture()) {
-            error = "the screen could not be read";
-            return kStatusFailed;
-        }
-        SavePictureFile(form.pictureView, commandLine.output, FormatOfName(commandLine.output));
-        form.Unload();
+        grab = StampedGrab(area);
+    } catch (const platform::RuntimeError& failure) {
+        error = OneLine(failure);
+        return kStatusFailed;
+    } catch (const std::bad_alloc&) {
+        error = "The screen could not be grabbed. There is not enough memory.";
+        return kStatusFailed;
+    }
+
+    try {
+        SavePictureFile(grab, commandLine.output, FormatOfName(commandLine.output));
     } catch (const platform::RuntimeError& failure) {
         // The plain cause where the system gave one: "The disk is full."
         error = "cannot write '" + commandLine.output + "': " +

@@ -1,6 +1,6 @@
 #pragma once
-// The grab the command line asks for, straight to a file: the same capture
-// as the window's (the display layer, the watermark), no window shown.
+// The grab the command line asks for, straight to a file: the same grab and
+// watermark as the window's, without any window.
 
 #include <string>
 
@@ -12,8 +12,9 @@ namespace tarnvel {
 // Empty when the grab may go ahead; else one line, with the status in status.
 std::string CheckOutput(const std::string& output, int& status);
 
-// Waits the delay, grabs, writes the file. Needs the Application. Returns the
-// exit status; on failure error holds one line and nothing is left behind.
+// Waits the delay, grabs, writes the file. Needs the WindowlessApplication.
+// Returns the exit status; on failure error holds one line (what failed and
+// why) and nothing is left behind.
 int GrabToFile(const CommandLine& commandLine, std::string& error);
 
 }  // namespace tarnvel

@@ -28,9 +28,9 @@ gdi::PixelBuffer SurfacePixels(gdi::HDC dc, bool forWriting) {
 
 }  // namespace
 
-void ApplyEffect(ImageView& view, int32_t effectNumber) {
-    RunEffect(effectNumber, view.pictureView, view.turnScratch);
-    view.pictureView.SetPicture(view.pictureView.Image());
+void ApplyEffect(runtime::PictureBox& shown, runtime::PictureBox& scratch, int32_t effectNumber) {
+    RunEffect(effectNumber, shown, scratch);
+    shown.SetPicture(shown.Image());
 }
 
 void RunEffect(int32_t effectNumber, runtime::PictureBox& view, runtime::PictureBox& scratch) {

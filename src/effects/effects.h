@@ -1,13 +1,12 @@
 #pragma once
-// The effects module: runs an effect on the view, with the hidden box
-// turnScratch as scratch. The quarter turn is the one effect there is.
+// The effects module: runs an effect on the shown box, with the view's
+// hidden box turnScratch as scratch. The quarter turn is the one effect there is.
 //
 // Calling order: RotateView, ApplyEffect, RunEffect, RotatePicture.
 
 #include <cstdint>
 
 #include "runtime/picture_box.h"
-#include "view/image_view.h"
 
 namespace tarnvel {
 
@@ -18,9 +17,9 @@ constexpr int32_t kRotationEffect = 3;
 // RotatePicture has used it.
 extern float EffectAngle;
 
-// Runs the effect on view.pictureView, then makes whatever its surface holds its
+// Runs the effect on the shown box, then makes whatever its surface holds its
 // picture (also after a failure).
-void ApplyEffect(ImageView& view, int32_t effectNumber);
+void ApplyEffect(runtime::PictureBox& shown, runtime::PictureBox& scratch, int32_t effectNumber);
 
 // Copies the view into the scratch, clears the view to white and runs the
 // effect from the scratch onto the view. A failure shows "Err" and ends it.

@@ -42,6 +42,18 @@ void ShowFailedToSave(const std::string& fileName, const std::string& cause) {
     runtime::MsgBox(text, runtime::MsgExclamation);
 }
 
+// A name whose last part has no dot at all ("shot", not ".png" or "shot.").
+bool HasNoDot(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    return fileName.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos;
+}
+
+// The format of the file type chosen in the dialog, by its pattern ("*.BMP").
+FileFormat ChosenFormat(const std::string& chosenEntry) {
+    const std::size_t separator = chosenEntry.find('\0');
+    return separator == std::string::npos ? FileFormat::Unknown : FormatOfName(chosenEntry.substr(separator + 1));
+}
+
 std::string CauseOf(const std::exception& error) {
     if (const auto* raised = dynamic_cast<const platform::RuntimeError*>(&error)) return raised->Cause();
     if (dynamic_cast<const std::bad_alloc*>(&error)) return "There is not enough memory.";
@@ -67,7 +79,10 @@ void SaveImageAs(runtime::PictureBox& pictureView, display::HWND owner) {
         return;
     KeepSaveFolder(fileName);
 
-    const FileFormat format = FormatOfName(fileName);
+    FileFormat format = FormatOfName(fileName);
+    // The dialog gives a name typed without an ending the chosen type's;
+    // where it did not, the chosen type still decides.
+    if (format == FileFormat::Unknown && HasNoDot(fileName)) format = ChosenFormat(filters);
     if (format == FileFormat::Unknown) {
         // Writing nothing without a word would leave the user thinking it was saved.
         runtime::MsgBox("Only BMP, JPG and PNG files can be saved. Nothing was written to '" + fileName + "'.",

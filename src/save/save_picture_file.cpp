@@ -1,5 +1,6 @@
 #include "save/save_picture_file.h"
 
+#include <string>
 #include <utility>
 
 #include "numbers/runtime_error.h"
@@ -13,25 +14,24 @@ namespace {
 
 constexpr int32_t kJpegQuality = 90;
 
-bool EndsWith(const std::string& fileName, const std::string& upperEnding) {
-    if (fileName.size() < upperEnding.size()) return false;
-    const std::size_t start = fileName.size() - upperEnding.size();
-    for (std::size_t i = 0; i < upperEnding.size(); ++i) {
-        char c = fileName[start + i];
+// The ending of the name's last part, from its last dot on; none for a
+// part that has no dot but its first.
+std::string Ending(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t partStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || dot <= partStart) return {};
+    std::string ending = fileName.substr(dot);
+    for (char& c : ending) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upperEnding[i]) return false;
     }
-    return true;
+    return ending;
 }
 
-// The surface at its current size becomes the picture, then a 24-bit copy of it.
-void WriteThroughDibSection(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
+// A 24-bit copy of the picture, written by the JPEG or PNG writer.
+void WriteThroughDibSection(const ole::PictureRef& picture, const std::string& fileName, FileFormat format) {
     DibSection section;  // released on every way out
-    // A client with no pixels gives no image; the view keeps its picture then.
-    ole::PictureRef shown = pictureView.Image();
-    if (!shown) throw platform::RuntimeError::InvalidPropertyValue();
-    pictureView.SetPicture(std::move(shown));
-    section.CreateFromPicture(pictureView.Picture());
+    section.CreateFromPicture(picture);
     const bool saved = format == FileFormat::Png ? SavePng(section, fileName) : SaveJpeg(section, fileName, kJpegQuality);
     section.Release();
     if (!saved) throw platform::RuntimeError::PathFileAccessError();
@@ -44,20 +44,36 @@ bool ViewIsEmpty(const runtime::PictureBox& pictureView) {
 }
 
 FileFormat FormatOfName(const std::string& fileName) {
-    if (EndsWith(fileName, "BMP")) return FileFormat::Bmp;
-    if (EndsWith(fileName, "JPG") || EndsWith(fileName, "JPEG")) return FileFormat::Jpeg;
-    if (EndsWith(fileName, "PNG")) return FileFormat::Png;
+    const std::string ending = Ending(fileName);
+    if (ending == ".BMP") return FileFormat::Bmp;
+    if (ending == ".JPG" || ending == ".JPEG") return FileFormat::Jpeg;
+    if (ending == ".PNG") return FileFormat::Png;
     return FileFormat::Unknown;
 }
 
-void SavePictureFile(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
+void SavePictureFile(const ole::PictureRef& picture, const std::string& fileName, FileFormat format) {
     switch (format) {
-        case FileFormat::Bmp: runtime::SavePicture(pictureView.Image(), fileName); return;
+        case FileFormat::Bmp: runtime::SavePicture(picture, fileName); return;
         case FileFormat::Jpeg:
-        case FileFormat::Png: WriteThroughDibSection(pictureView, fileName, format); return;
+        case FileFormat::Png: WriteThroughDibSection(picture, fileName, format); return;
         case FileFormat::Unknown: break;
     }
     throw platform::RuntimeError::InvalidProcedureCall();
+}
+
+void SavePictureFile(runtime::PictureBox& pictureView, const std::string& fileName, FileFormat format) {
+    if (format == FileFormat::Bmp) {
+        SavePictureFile(pictureView.Image(), fileName, format);
+        return;
+    }
+    if (format != FileFormat::Unknown) {
+        // The surface at its current size becomes the picture. A client with
+        // no pixels gives no image; the view keeps its picture then.
+        ole::PictureRef shown = pictureView.Image();
+        if (!shown) throw platform::RuntimeError::InvalidPropertyValue();
+        pictureView.SetPicture(std::move(shown));
+    }
+    SavePictureFile(pictureView.Picture(), fileName, format);
 }
 
 }  // namespace tarnvel

@@ -2,7 +2,6 @@
 
 #include "capture/capture_methods.h"
 #include "capture/product_address.h"
-#include "capture/stamp_watermark.h"
 #include "capture/whole_screen_grab.h"
 #include "kernel/path_checks.h"
 #include "numbers/runtime_error.h"
@@ -109,7 +108,7 @@ void MainWindow::OpenWebPage() {
     StartProgram({"xdg-open", address}, "Cannot open the web page " + address + ": xdg-open could not be started.");
 }
 
-ole::PictureRef MainWindow::CaptureScreen() { return tarnvel::CaptureScreen(view_, showBorderItem.Checked()); }
+ole::PictureRef MainWindow::CaptureScreen() { return tarnvel::CaptureScreen(); }
 
 ole::PictureRef MainWindow::CaptureForm(runtime::Form& window) { return tarnvel::CaptureForm(window); }
 
@@ -118,8 +117,6 @@ ole::PictureRef MainWindow::CaptureClient(runtime::Form& window) { return tarnve
 ole::PictureRef MainWindow::CaptureActiveWindow() { return tarnvel::CaptureActiveWindow(); }
 
 void MainWindow::GrabWholeScreen() { tarnvel::GrabWholeScreen(view_, showBorderItem.Checked()); }
-
-void MainWindow::StampWatermark() { tarnvel::StampWatermark(view_); }
 
 void MainWindow::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
     tarnvel::PrintPictureToFitPage(prn, pic);

@@ -44,9 +44,8 @@ public:
     ole::PictureRef CaptureForm(runtime::Form& window);
     ole::PictureRef CaptureClient(runtime::Form& window);
     ole::PictureRef CaptureActiveWindow();
-    // The whole-screen grab command and the stamp that ends every grab.
+    // The whole-screen grab command.
     void GrabWholeScreen();
-    void StampWatermark();
 
     // Prints a picture fitted to the page of the given printer.
     void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic);

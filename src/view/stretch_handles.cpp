@@ -118,7 +118,7 @@ void StretchHandles::StretchProportional(ImageView& view, float x) {
     // Each step skips on error and the next one runs.
     int32_t p = 0;
     try {
-        p = platform::ToInt32(view.GrabWidth / kProportionalDivisor);
+        p = platform::ToInt32(view.Grab().width / kProportionalDivisor);
     } catch (const platform::RuntimeError&) {
     }
     try {
@@ -127,7 +127,7 @@ void StretchHandles::StretchProportional(ImageView& view, float x) {
     } catch (const platform::RuntimeError&) {
     }
     try {
-        const int32_t product = platform::CheckedMultiply(view.GrabHeight, p);
+        const int32_t product = platform::CheckedMultiply(view.Grab().height, p);
         pictureView.SetHeight(platform::ToSingle(product / kProportionalDivisor));
     } catch (const platform::RuntimeError& error) {
         NoteRefusal(error);

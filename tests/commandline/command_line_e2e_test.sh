@@ -97,7 +97,7 @@ check "bottom-right area to BMP after a delay exits 0" [ "$status" -eq 0 ]
 check "a BMP by its ending" [ "$(identify -format '%m' "$scratch/out/corner.bmp")" = BMP3 ]
 check "bottom-right BMP is that corner of the screen" same_but_watermark "$scratch/out/corner.bmp" "$scratch/work/corner.ppm"
 
-for ending in jpg jpeg; do
+for ending in jpg jpeg JpEg; do
   run "jpeg-$ending" --area 300x200+100+50 --output "$scratch/out/area.$ending"
   check "area to .$ending exits 0" [ "$status" -eq 0 ]
   check ".$ending is a JPEG that djpeg reads" djpeg -pnm -outfile "$scratch/work/$ending.ppm" "$scratch/out/area.$ending"
@@ -124,6 +124,11 @@ zero-size|2|--area 0x10+5+5 --output "$scratch/out/x.png"
 malformed-delay|2|--whole-screen --delay soon --output "$scratch/out/x.png"
 no-output|2|--whole-screen
 unknown-ending|2|--whole-screen --output "$scratch/out/x.gif"
+a-format-without-its-dot|2|--whole-screen --output "$scratch/out/png"
+letters-after-another-ending|2|--whole-screen --output "$scratch/out/notes.xjpg"
+a-format-after-other-letters|2|--area 10x10+0+0 --output "$scratch/out/report.webmbmp"
+a-hidden-name-alone|2|--whole-screen --output "$scratch/out/.png"
+a-folder-name|2|--whole-screen --output "$scratch/out/dir.png/"
 area-off-the-screen|1|--area 100x100+$((width - 50))+0 --output "$scratch/out/x.png"
 area-larger-than-the-screen|1|--area $((width + 1))x10+0+0 --output "$scratch/out/x.png"
 missing-folder|1|--whole-screen --output "$scratch/no/such/folder/x.png"
@@ -143,8 +148,8 @@ run kept --area 10x10+$((width))+0 --output "$scratch/out/kept.png"
 check "a refused grab keeps the old file" [ "$(cat "$scratch/out/kept.png")" = old ]
 
 # ---- nothing left behind --------------------------------------------------------
-left="$(cd "$scratch/out" && ls -A | sort | tr '\n' ' ')"
-check "only the grabs are left ($left)" [ "$left" = "Area.PNG area.jpeg area.jpg corner.bmp kept.png whole.png " ]
+left="$(cd "$scratch/out" && ls -A | LC_ALL=C sort | tr '\n' ' ')"
+check "only the grabs are left ($left)" [ "$left" = "Area.PNG area.JpEg area.jpeg area.jpg corner.bmp kept.png whole.png " ]
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 #include "capture/stamp_watermark.h"
@@ -66,8 +67,8 @@ TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
     EXPECT_EQ(comparison.notStamp, 0) << "the frame or a wrong spot is in the grab";
     EXPECT_GT(comparison.differing, 0) << "no watermark";
 
-    EXPECT_EQ(main->View().GrabWidth, 2400);
-    EXPECT_EQ(main->View().GrabHeight, 2010);
+    EXPECT_EQ(main->View().Grab().width, 2400);
+    EXPECT_EQ(main->View().Grab().height, 2010);
     EXPECT_FLOAT_EQ(main->pictureView.Left(), 240);
     EXPECT_FLOAT_EQ(main->pictureView.Top(), 600);
     EXPECT_TRUE(main->pictureView.Visible());
@@ -95,7 +96,7 @@ TEST_F(FrameGrabTest, AnAreaFourteenTwipsOverAWholePixelIsTruncated) {
     const testsupport::PixelSize size = testsupport::PictureSize(main->originalGrab.Picture());
     EXPECT_EQ(size.width, 160);
     EXPECT_EQ(size.height, 134);
-    EXPECT_EQ(main->View().GrabWidth, platform::ToInt32(frame.markedRectangle.Width()));
+    EXPECT_EQ(main->View().Grab().width, platform::ToInt32(frame.markedRectangle.Width()));
 }
 
 TEST_F(FrameGrabTest, PartlyOffTheScreenTheGrabKeepsItsSizeWithTheOutsideBlack) {
@@ -130,6 +131,32 @@ TEST_P(GrabRestoresTheMainWindow, WithTheImageAtItsPlace) {
 INSTANTIATE_TEST_SUITE_P(States, GrabRestoresTheMainWindow,
                          ::testing::Values(runtime::WindowMinimized, runtime::WindowMaximized));
 
+TEST_F(FrameGrabTest, ARefusedReadIsToldOnceAndTheViewAndTheFrameStayAsTheyWere) {
+    tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
+    testsupport::Click(frame.grabButton);
+    const PicturePixels before = ReadPicture(main->pictureView.Picture());
+    ASSERT_EQ(before.width, 160);
+    main->SetWindowState(runtime::WindowMinimized);
+    testsupport::ProcessEvents();
+
+    desktop->RefuseReads("The desktop said no.");
+    testsupport::MessageBoxAnswerer messages;
+    testing::internal::CaptureStderr();
+    testsupport::Click(frame.grabButton);
+    testsupport::ProcessEvents();
+    testing::internal::GetCapturedStderr();
+    desktop->RefuseReads(std::nullopt);
+
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages().front().text,
+              "This desktop does not let Tarnvel read the screen.\n\nThe desktop said no.");
+    EXPECT_EQ(ReadPicture(main->pictureView.Picture()).colours, before.colours);
+    EXPECT_EQ(ReadPicture(main->originalGrab.Picture()).colours, before.colours);
+    EXPECT_EQ(main->WindowState(), runtime::WindowMinimized) << "a grab that failed brought the window back";
+    EXPECT_TRUE(main->GrabFrameOpen);
+    EXPECT_TRUE(frame.Visible());
+}
+
 TEST_F(FrameGrabTest, ASecondGrabReplacesTheFirstAndResetBringsBackTheSecond) {
     tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
     testsupport::Click(frame.grabButton);
@@ -141,7 +168,7 @@ TEST_F(FrameGrabTest, ASecondGrabReplacesTheFirstAndResetBringsBackTheSecond) {
     ASSERT_EQ(second.width, (3450 - frame.FrameExtraWidth) / 15);
     const auto [left, top] = MarkedCorner(frame);
     EXPECT_EQ(CompareWithScreen(second, left, top).notStamp, 0);
-    EXPECT_EQ(main->View().GrabWidth, 3450 - frame.FrameExtraWidth);
+    EXPECT_EQ(main->View().Grab().width, 3450 - frame.FrameExtraWidth);
 
     // Change the view, then Reset: the second grab comes back.
     main->pictureView.SetPicture(testsupport::MakePicture(10, 10, [](int32_t, int32_t) { return 0x00FF00FFu; }));

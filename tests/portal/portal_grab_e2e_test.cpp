@@ -3,7 +3,7 @@
 // windows, the stand-in portal on a private bus for the picture). A picture
 // of the screen's size is the grab; one of any other size is refused with
 // both sizes named, and no file is written, black, padded or cut. The
-// portal's file is gone either way.
+// portal's file is gone either way. A portal that refuses is told in one line.
 
 #include <gtest/gtest.h>
 
@@ -164,6 +164,41 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PortalWholeScreen,
                                            PictureSize{"WiderThanTheScreen", 16, 0, 0, 0},
                                            PictureSize{"OneRowShort", 0, -1, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A portal that refuses: one line on standard error, what failed and the
+// portal's reason, and no file.
+TEST(PortalRefusal, IsSaidInOneLineWithThePortalsReason) {
+    const char* build = std::getenv("TARNVEL_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const fs::path unused = PrivateBus::Folder() / "unused.png";
+    FakePortalProcess portal("reply,refuse", unused, unused, 0, PrivateBus::Folder() / "refused-closed");
+    ASSERT_TRUE(portal.Up()) << "the fake portal did not come up";
+    // A runtime folder of its own: the toolkit's note about a missing one is not ours.
+    const fs::path runtimeFolder = PrivateBus::Folder() / "runtime";
+    fs::create_directory(runtimeFolder);
+    fs::permissions(runtimeFolder, fs::perms::owner_all);
+    const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keptRuntime = runtimeBefore ? runtimeBefore : "";
+
+    const fs::path output = PrivateBus::Elsewhere() / "refused.png";
+    const fs::path errors = PrivateBus::Folder() / "refused.stderr";
+    setenv("TARNVEL_DISPLAY", "portal", 1);
+    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+    const int status =
+        RunTarnvel({std::string(build) + "/tarnvel", "--whole-screen", "--output", output.string()}, errors);
+    unsetenv("TARNVEL_DISPLAY");
+    if (runtimeBefore) {
+        setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(e2etest::FileBytes(errors.string()),
+              "tarnvel: This desktop does not let Tarnvel read the screen. The request for a picture of the screen "
+              "was refused or cancelled.\n");
+    EXPECT_FALSE(fs::exists(output)) << "a file was written";
+}
 
 }  // namespace
 

@@ -179,6 +179,51 @@ TEST_F(SaveImageAsCommand, SavesANameEndingInBmpWithoutADotAsBmpUnderExactlyThat
     EXPECT_EQ(image->At(0, 0), shown.front());
 }
 
+// A platform dialog that gives a name without any dot back as it was typed:
+// the file type chosen in the dialog decides, never the name's last letters.
+TEST_F(SaveImageAsCommand, ANameWithoutAnyDotIsSavedAsTheChosenFileType) {
+    struct Case {
+        const char* name;
+        int32_t filterIndex;  // BMP, JPEG, PNG
+        std::string magic;
+    };
+    const Case cases[] = {
+        {"mypng", 1, "BM"},
+        {"shot", 3, std::string("\x89PNG", 4)},
+        {"screenjpg", 3, std::string("\x89PNG", 4)},
+        {"picture", 2, std::string("\xFF\xD8", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+            return std::optional<comdlg::SaveDialogChoice>({Path(c.name), c.filterIndex});
+        });
+        testsupport::MessageBoxAnswerer messages;
+        Save();
+        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_EQ(saveastest::FileBytes(Path(c.name)).substr(0, c.magic.size()), c.magic);
+        const auto image = Decoded(Decoder::ImageMagick, Path(c.name));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, 64);
+        EXPECT_EQ(image->height, 48);
+    }
+}
+
+// A hidden file's name alone has no ending, and it has a dot: no file type
+// the dialog offers is meant, so nothing is written. (The toolkit's own
+// dialog does not always take the name; a platform's may.)
+TEST_F(SaveImageAsCommand, AHiddenFilesNameAloneIsNotSaved) {
+    const comdlg::ScopedSaveDialogStandIn answer([&](const comdlg::OPENFILENAME&, const comdlg::SaveDialogRequest&) {
+        return std::optional<comdlg::SaveDialogChoice>({Path(".png"), 3});
+    });
+    testsupport::MessageBoxAnswerer messages;
+    Save();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages().front().text,
+              "Only BMP, JPG and PNG files can be saved. Nothing was written to '" + Path(".png") + "'.");
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
 TEST_F(SaveImageAsCommand, SavesPngAndJpegNamesInTheirFormatsAsTheViewShows) {
     ZoomView();
     const std::vector<gdi::COLORREF> shown = ViewPixels();
@@ -236,7 +281,8 @@ TEST_F(SaveImageAsCommand, TheDialogOpensInTheFolderOfTheLastSave) {
 }
 
 TEST_F(SaveImageAsCommand, WritesNothingForOtherNamesAndSaysSo) {
-    for (const std::string name : {"shot.gif", "shot.tiff", "shot.JPG.txt", "shot."}) {
+    // Letters that spell a format without its dot choose none.
+    for (const std::string name : {"shot.gif", "shot.tiff", "shot.JPG.txt", "shot.", "notes.xjpg", "report.webmbmp"}) {
         comdlgtest::WhenSaveDialogOpensSaveAs(scratch.path(), QString::fromStdString(name));
         testsupport::MessageBoxAnswerer messages;
         Save();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "capture/stamp_watermark.h"
@@ -51,8 +53,8 @@ TEST_F(WholeScreenGrabTest, ClickOnTheToolbarShowsTheScreenAtItsPlace) {
     const PicturePixels grab = ReadPicture(form->pictureView.Picture());
     EXPECT_EQ(grab.width, 1024);
     EXPECT_EQ(grab.height, 768);
-    EXPECT_EQ(form->View().GrabWidth, 15360);
-    EXPECT_EQ(form->View().GrabHeight, 11520);
+    EXPECT_EQ(form->View().Grab().width, 15360);
+    EXPECT_EQ(form->View().Grab().height, 11520);
     EXPECT_FLOAT_EQ(form->pictureView.Left(), 240);
     EXPECT_FLOAT_EQ(form->pictureView.Top(), 600);
     EXPECT_TRUE(form->pictureView.Visible());
@@ -156,6 +158,52 @@ TEST_F(WholeScreenGrabTest, EachGrabReplacesTheLastOne) {
     }
 }
 
+// The lines of standard error that are ours, not the toolkit's notes.
+std::string OurLines(const std::string& text) {
+    std::string ours;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (text.compare(start, 9, "tarnvel: ") == 0) ours += text.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    return ours;
+}
+
+// A desktop that does not let us read the screen: the user is told once, with
+// the desktop's reason, and the view keeps the grab it had; the terminal gets
+// the same in one line.
+TEST_F(WholeScreenGrabTest, ARefusedReadIsToldOnceWithItsReasonAndTheViewStaysAsItWas) {
+    testsupport::Click(form->wholeScreenButton);
+    const PicturePixels before = ReadPicture(form->pictureView.Picture());
+    ASSERT_EQ(before.width, 1024);
+    const float left = form->pictureView.Left(), width = form->pictureView.Width();
+
+    desktop->RefuseReads("The desktop said no.");
+    testsupport::MessageBoxAnswerer messages;
+    testing::internal::CaptureStderr();
+    testsupport::Click(form->wholeScreenButton);
+    testsupport::ProcessEvents();
+    const std::string standardError = OurLines(testing::internal::GetCapturedStderr());
+    desktop->RefuseReads(std::nullopt);
+
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages().front().text,
+              "This desktop does not let Tarnvel read the screen.\n\nThe desktop said no.");
+    EXPECT_EQ(messages.Messages().front().icon, runtime::MsgExclamation);
+    EXPECT_EQ(standardError, "tarnvel: This desktop does not let Tarnvel read the screen. The desktop said no.\n");
+    for (const runtime::PictureBox* box : {&form->pictureView, &form->originalGrab, &form->sizeMaster}) {
+        EXPECT_EQ(ReadPicture(box->Picture()), before) << box->Name();
+    }
+    EXPECT_FLOAT_EQ(form->pictureView.Left(), left);
+    EXPECT_FLOAT_EQ(form->pictureView.Width(), width);
+
+    // The next grab, on a desktop that lets us, is not told the old refusal.
+    testsupport::Click(form->wholeScreenButton);
+    testsupport::ProcessEvents();
+    EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
 TEST_F(WholeScreenGrabTest, RepeatedGrabsLeakNothing) {
     form->GrabWholeScreen();
     testsupport::ProcessEvents();
@@ -187,7 +235,7 @@ TEST_F(WholeScreenGrabTest, ActiveWindowCaptureCopiesTheForegroundWindowWithItsF
     ASSERT_EQ(captured.height, 150);
     EXPECT_EQ(captured.At(0, 0), PatternAt(100, 50));
     EXPECT_EQ(captured.At(199, 149), PatternAt(299, 199));
-    EXPECT_FALSE(form->pictureView.Visible()) << "only CaptureScreen touches the view";
+    EXPECT_FALSE(form->pictureView.Visible()) << "no capture method touches the view";
 }
 
 TEST_F(WholeScreenGrabTest, FormCapturesCopyTheWholeWindowOrItsClientArea) {
@@ -214,7 +262,7 @@ TEST_F(WholeScreenGrabTest, FormCapturesCopyTheWholeWindowOrItsClientArea) {
     EXPECT_EQ(client.At(0, 0), PatternAt(inner.left, inner.top));
     EXPECT_EQ(client.At(client.width - 1, client.height - 1),
               PatternAt(inner.left + client.width - 1, inner.top + client.height - 1));
-    EXPECT_FALSE(form->pictureView.Visible()) << "only CaptureScreen touches the view";
+    EXPECT_FALSE(form->pictureView.Visible()) << "no capture method touches the view";
 }
 
 }  // namespace

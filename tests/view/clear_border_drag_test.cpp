@@ -62,7 +62,7 @@ TEST_F(ClearTest, ClearEmptiesTheViewAndKeepsTheGrabForReset) {
     EXPECT_FLOAT_EQ(form->pictureView.Top(), top);
     EXPECT_FALSE(form->pictureView.Visible());
     EXPECT_EQ(ReadPicture(form->originalGrab.Picture()), grab) << "Clear leaves originalGrab alone";
-    EXPECT_EQ(View().GrabWidth, 15360);
+    EXPECT_EQ(View().Grab().width, 15360);
 }
 
 // Reset after Clear is Reset as after anything else: the grab in view, and

@@ -41,8 +41,8 @@ TEST_F(DevicePixelsAt192Dpi, TheWholeScreenGrabKeepsEveryPixelOfTheScreen) {
     form->GrabWholeScreen();
     testsupport::ProcessEvents();
     // 7.5 twips a pixel, not 8: 1024 x 768 pixels, not 960 x 720.
-    EXPECT_FLOAT_EQ(View().GrabWidth, 1024 * 7.5f);
-    EXPECT_FLOAT_EQ(View().GrabHeight, 768 * 7.5f);
+    EXPECT_FLOAT_EQ(View().Grab().width, 1024 * 7.5f);
+    EXPECT_FLOAT_EQ(View().Grab().height, 768 * 7.5f);
     const Pixels kept = ReadPicture(form->originalGrab.Picture());
     ASSERT_EQ(kept.width, 1024);
     ASSERT_EQ(kept.height, 768);

@@ -174,8 +174,7 @@ class ProportionalTest : public StretchTest, public ::testing::WithParamInterfac
 
 TEST_P(ProportionalTest, HeightFollowsTheGrabsProportions) {
     const ProportionalCase& c = GetParam();
-    View().GrabWidth = c.grabWidth;
-    View().GrabHeight = c.grabHeight;
+    SetGrabSize(c.grabWidth, c.grabHeight);
     const float x = Right() + 60, y = Bottom() + 60;
     testsupport::MoveOnForm(*form, x, y);
     ASSERT_EQ(form->MousePointer(), 8);
@@ -199,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProportionalCase{2400, 1 << 30, 4800, 930}));
 
 TEST_F(StretchTest, ProportionalWithATinyGrabSetsHeightZeroAndTheReleaseKeepsOnePixel) {
-    View().GrabWidth = 40;  // p = 0: the division fails and the height becomes 0
-    View().GrabHeight = 30;
+    SetGrabSize(40, 30);  // p = 0: the division fails and the height becomes 0
     const float x = Right() + 60, y = Bottom() + 60;
     testsupport::MoveOnForm(*form, x, y);
     testsupport::PressOnForm(*form, x, y);

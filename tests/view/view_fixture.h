@@ -139,18 +139,13 @@ protected:
     // What a grab leaves: the picture at the grab's place in pictureView, the same
     // image in originalGrab and sizeMaster, and the grab's size in twips.
     void LoadGrab(const Pixels& pixels) {
-        runtime::PictureBox& pictureView = form->pictureView;
-        pictureView.Move(240, 600);
-        pictureView.SetVisible(true);
-        pictureView.SetBorderStyle(form->showBorderItem.Checked() ? 1 : 0);
-        pictureView.SetPicture(PictureOf(pixels));
-        form->View().GrabWidth = static_cast<int32_t>(pixels.width * kTwipsPerPixel);
-        form->View().GrabHeight = static_cast<int32_t>(pixels.height * kTwipsPerPixel);
-        pictureView.SetPicture(pictureView.Image());
-        form->originalGrab.SetPicture(pictureView.Image());
-        form->sizeMaster.SetPicture(pictureView.Image());
+        form->pictureView.SetBorderStyle(form->showBorderItem.Checked() ? 1 : 0);
+        form->View().ShowGrab(PictureOf(pixels), {static_cast<int32_t>(pixels.width * kTwipsPerPixel),
+                                                  static_cast<int32_t>(pixels.height * kTwipsPerPixel)});
         testsupport::ProcessEvents();
     }
+    // The grab as it is, with another size to keep in a proportional stretch.
+    void SetGrabSize(int32_t width, int32_t height) { form->View().ShowGrab(form->originalGrab.Picture(), {width, height}); }
 
     // A press, a move and a release of the button on the window's background.
     void DragOnBackground(float fromX, float fromY, float toX, float toY, int button = runtime::LeftButton) {

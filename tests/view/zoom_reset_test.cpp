@@ -71,7 +71,7 @@ TEST_P(ZoomSequenceTest, StepsCompoundOnThePicturesOwnSize) {
     EXPECT_EQ(form->pictureView.ClientHeightPixels(), GetParam().height);
     EXPECT_FLOAT_EQ(form->pictureView.Width(), (GetParam().width + 2) * kTwipsPerPixel) << "the border round it";
     EXPECT_EQ(ReadPicture(form->sizeMaster.Picture()), ReadPicture(form->pictureView.Picture())) << "re-based on each step";
-    EXPECT_EQ(View().GrabWidth, 3000) << "zoom leaves the grab size alone";
+    EXPECT_EQ(View().Grab().width, 3000) << "zoom leaves the grab size alone";
 }
 
 // Each step from the size the last one left, halves rounded up: 225 x 1.5 is 337.5, so 338.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "display/portal_screen.h"
 #include "display/test_desktop.h"
@@ -18,6 +19,9 @@ struct BackendState {
     std::string error;
     // Device contexts handed out by GetDC / GetWindowDC, with the window each belongs to.
     std::map<uint32_t, uint32_t> windowOfDc;
+    // The last refused read, until the one who asked takes it.
+    bool refused = false;
+    std::string refusal;
 };
 
 BackendState& State() {
@@ -131,6 +135,8 @@ void ResetDisplayBackend() {
     state.attempted = false;
     state.throughPortal = false;
     state.error.clear();
+    state.refused = false;
+    state.refusal.clear();
 }
 
 bool ReadsScreenThroughPortal() {
@@ -145,16 +151,25 @@ std::string BackendError() {
 
 const char kScreenRefusedMessage[] = "This desktop does not let Tarnvel read the screen.";
 
-void SetScreenRefusedTeller(std::function<void(const std::string& message)> teller) {
+void SetScreenRefusedTeller(std::function<void(const std::string& line)> teller) {
     ScreenRefusedTeller() = std::move(teller);
 }
 
 void ReportScreenRefused(const std::string& reason) {
-    std::string message = kScreenRefusedMessage;
-    if (!reason.empty()) message += "\n\n" + reason;
-    // Also for whoever started us from a terminal or a script.
-    std::fprintf(stderr, "tarnvel: %s\n", message.c_str());
-    if (ScreenRefusedTeller()) ScreenRefusedTeller()(message);
+    BackendState& state = State();
+    state.refusal = reason;
+    state.refused = true;
+    if (!ScreenRefusedTeller()) return;
+    std::string line = kScreenRefusedMessage;
+    if (!reason.empty()) line += " " + reason;
+    ScreenRefusedTeller()(line);
+}
+
+std::optional<std::string> TakeScreenRefusal() {
+    BackendState& state = State();
+    if (!state.refused) return std::nullopt;
+    state.refused = false;
+    return std::exchange(state.refusal, std::string());
 }
 
 void SetPaintPump(std::function<void()> pump) { PaintPump() = std::move(pump); }

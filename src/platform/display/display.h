@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gdi/gdi.h"
@@ -90,7 +91,7 @@ public:
     // destY); dest is 32-bit B,G,R,X. screen is the whole screen as the window
     // system has it, in device pixels. Parts outside the screen keep what they
     // had. False when the desktop gave no picture, or one of another size than
-    // the screen; the user has been told why.
+    // the screen; ReportScreenRefused has been given the reason.
     virtual bool Read(const RECT& screen, int32_t x, int32_t y, int32_t width, int32_t height,
                       const gdi::PixelBuffer& dest, int32_t destX, int32_t destY) = 0;
 };
@@ -113,12 +114,17 @@ void ResetDisplayBackend();
 void SetPaintPump(std::function<void()> pump);
 void RunPaintPump();
 
-// What the user is told when the desktop does not let us read the screen. The
-// runtime installs the teller, which shows it; it goes to stderr as well.
+// What the user is told when the desktop does not let us read the screen.
 extern const char kScreenRefusedMessage[];
-void SetScreenRefusedTeller(std::function<void(const std::string& message)> teller);
-// The message, with the desktop's reason under it.
+// A read the desktop refused, with its reason in the desktop's words. The
+// reason is kept for whoever asked for the screen (TakeScreenRefusal), who
+// tells the user; the teller the runtime installs hears the message and the
+// reason in one line, for whoever started us from a terminal.
 void ReportScreenRefused(const std::string& reason);
+void SetScreenRefusedTeller(std::function<void(const std::string& line)> teller);
+// The reason of the last read refused since the last call, given once; none
+// when no read was refused.
+std::optional<std::string> TakeScreenRefusal();
 
 HWND GetDesktopWindow();
 gdi::HDC GetDC(HWND window);        // client area

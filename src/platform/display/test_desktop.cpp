@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace display {
@@ -14,6 +15,7 @@ struct TestDesktop::Screen {
     std::vector<uint8_t> pixels;
     gdi::PALETTEENTRY palette[256];
     int32_t reads = 0;
+    std::optional<std::string> refusal;
     int BytesPerPixel() const { return format == gdi::PixelFormat::Indexed8 ? 1 : 4; }
     std::ptrdiff_t Stride() const { return std::ptrdiff_t(width) * BytesPerPixel(); }
 };
@@ -41,6 +43,10 @@ public:
     bool Read(int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest, int32_t destX,
               int32_t destY) override {
         if (dest.format != screen_->format || !dest.firstRow) return false;
+        if (screen_->refusal) {
+            ReportScreenRefused(*screen_->refusal);
+            return false;
+        }
         RunPaintPump();
         ++screen_->reads;
         // Clip to the surface, to the screen beneath it, and to the destination.
@@ -87,6 +93,7 @@ int32_t TestDesktop::Width() const { return screen_->width; }
 int32_t TestDesktop::Height() const { return screen_->height; }
 gdi::PixelFormat TestDesktop::Format() const { return screen_->format; }
 int32_t TestDesktop::ReadCount() const { return screen_->reads; }
+void TestDesktop::RefuseReads(std::optional<std::string> reason) { screen_->refusal = std::move(reason); }
 gdi::PALETTEENTRY* TestDesktop::SystemPaletteEntries() { return screen_->palette; }
 
 gdi::PixelBuffer TestDesktop::Pixels() {

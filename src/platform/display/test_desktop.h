@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "display/display.h"
 
@@ -57,6 +59,9 @@ public:
     void SetForeground(HWND window);
     // Pretend the display cannot shape windows (no see-through windows).
     void SetCanShapeWindows(bool canShape);
+    // Reads of the screen give no picture, as on a desktop that does not let
+    // us read it, for this reason; none lets them through again.
+    void RefuseReads(std::optional<std::string> reason);
 
     std::string Name() const override { return "test"; }
     HWND DesktopWindow() override;

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
-#include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "display/display.h"
@@ -18,7 +18,6 @@
 #include "runtime/detail/toolkit_scaling.h"
 #include "runtime/detail/windowless_start.h"
 #include "runtime/display_scale.h"
-#include "runtime/message_box.h"
 #include "x11/client_area.h"
 
 namespace runtime {
@@ -68,10 +67,10 @@ Application::Application(int& argc, char** argv, Windows windows)
     // Our windows finish painting before the display layer reads the screen;
     // the user's input waits for the loop.
     display::SetPaintPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    // Told once the step that asked for the screen is over, not in its middle.
-    display::SetScreenRefusedTeller([](const std::string& message) {
-        QTimer::singleShot(0, [message] { MsgBox(message, MsgExclamation); });
-    });
+    // The command that asked for the screen shows the message; this line is
+    // for whoever started us from a terminal or a script.
+    display::SetScreenRefusedTeller(
+        [](const std::string& line) { std::fprintf(stderr, "tarnvel: %s\n", line.c_str()); });
     // A form's client area lies below its menu bar, inside the same native window.
     x11::SetClientAreaLookup(detail::ClientAreaInsideWindow);
     // The frame's size comes after the first Resize: Resize runs again when it does.

@@ -19,12 +19,14 @@
 #include "runtime/message_box.h"
 #include "runtime/mouse_pointer.h"
 #include "runtime/picture_box.h"
+#include "runtime/print_on_bitmap.h"
 #include "runtime/random.h"
 #include "runtime/screen.h"
 #include "runtime/settings.h"
 #include "runtime/shape.h"
 #include "runtime/shell.h"
 #include "runtime/units.h"
+#include "runtime/windowless_application.h"
 
 #if __has_include("runtime/printer.h")
 #include "runtime/printer.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 #include "display/display.h"
 #include "numbers/decimal_text.h"
@@ -66,30 +67,47 @@ int ScaledDotsPerInch(double baseDotsPerInch, double factor) {
     return std::max(1, static_cast<int>(std::lround(base * factor)));
 }
 
-ToolkitScaling::ToolkitScaling() {
-    for (const char* name : {kHighDpiScaling, kScaleFactor, kScreenScaleFactors, kFontDpi}) {
-        saved_.emplace_back(name, Variable(name));
-    }
+namespace {
+
+// The scale asked of the toolkit itself, as one factor; with taken, each
+// variable that gave part of it (the interface takes it through the DPI).
+double AskedScaleFactor(std::vector<const char*>* taken = nullptr) {
     double factor = 1.0;
     if (const auto text = Variable(kScaleFactor)) {
         if (const auto asked = ParseScaleFactor(*text)) {
             factor *= *asked;
-            unsetenv(kScaleFactor);
+            if (taken) taken->push_back(kScaleFactor);
         }
     }
     if (const auto text = Variable(kScreenScaleFactors)) {
         // Different factors per screen stay the toolkit's; the conversion then carries its ratio.
         if (const auto asked = ParseCommonScreenFactor(*text)) {
             factor *= *asked;
-            unsetenv(kScreenScaleFactors);
+            if (taken) taken->push_back(kScreenScaleFactors);
         }
     }
+    return factor;
+}
+
+std::optional<double> ForcedDotsPerInch() {
+    const auto forced = Variable(kFontDpi);
+    return forced ? PositiveNumber(*forced, 2400) : std::nullopt;
+}
+
+}  // namespace
+
+ToolkitScaling::ToolkitScaling() {
+    for (const char* name : {kHighDpiScaling, kScaleFactor, kScreenScaleFactors, kFontDpi}) {
+        saved_.emplace_back(name, Variable(name));
+    }
+    std::vector<const char*> taken;
+    const double factor = AskedScaleFactor(&taken);
+    for (const char* name : taken) unsetenv(name);
     setenv(kHighDpiScaling, "0", 1);
     if (factor != 1.0) {
-        std::optional<double> base;
-        if (const auto forced = Variable(kFontDpi)) base = PositiveNumber(*forced, 2400);
-        if (!base) base = display::DesktopDotsPerInch();
-        setenv(kFontDpi, std::to_string(ScaledDotsPerInch(*base, factor)).c_str(), 1);
+        const std::optional<double> forced = ForcedDotsPerInch();
+        const double base = forced ? *forced : display::DesktopDotsPerInch();
+        setenv(kFontDpi, std::to_string(ScaledDotsPerInch(base, factor)).c_str(), 1);
     }
 }
 
@@ -98,6 +116,13 @@ ToolkitScaling::~ToolkitScaling() { Restore(); }
 void ToolkitScaling::Restore() {
     for (const auto& [name, value] : saved_) SetVariable(name.c_str(), value);
     saved_.clear();
+}
+
+DisplayScale DisplayScaleWithoutToolkit(double desktopDotsPerInch) {
+    const double factor = AskedScaleFactor();
+    const double base = ForcedDotsPerInch().value_or(desktopDotsPerInch);
+    if (factor != 1.0) return DisplayScale(ScaledDotsPerInch(base, factor), 1);
+    return DisplayScale(base, 1);  // no DPI anywhere: DisplayScale's 96
 }
 
 DisplayScale ReadDisplayScale() {

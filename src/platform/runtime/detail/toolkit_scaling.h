@@ -36,6 +36,11 @@ private:
 // The display's scale as the started toolkit reports it.
 DisplayScale ReadDisplayScale();
 
+// The same scale found without starting the toolkit on the display (a run
+// that shows no window): the DPI forced with QT_FONT_DPI, else the desktop's
+// (desktopDotsPerInch, 0 for none: 96), times the scale asked of the toolkit.
+DisplayScale DisplayScaleWithoutToolkit(double desktopDotsPerInch);
+
 // A scale factor as QT_SCALE_FACTOR gives it: a positive number.
 std::optional<double> ParseScaleFactor(const std::string& text);
 // The factor of QT_SCREEN_SCALE_FACTORS ("2", "1.5;1.5", "DP-1=2;HDMI-1=2")

@@ -1,0 +1,14 @@
+#include "capture/grab_into_view.h"
+
+#include "capture/stamp_watermark.h"
+
+namespace tarnvel {
+
+void GrabIntoView(ImageView& view, const ScreenArea& area, GrabSize size, bool giveBorder) {
+    const ole::PictureRef grab = GrabScreenArea(area);
+    if (giveBorder) view.ShowBorder();
+    StampWatermark(grab, view.HeightShowing(area.height));
+    view.ShowGrab(grab, size);
+}
+
+}  // namespace tarnvel
