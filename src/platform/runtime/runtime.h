@@ -25,6 +25,7 @@
 #include "runtime/settings.h"
 #include "runtime/shape.h"
 #include "runtime/shell.h"
+#include "runtime/timer.h"
 #include "runtime/units.h"
 #include "runtime/windowless_application.h"
 
