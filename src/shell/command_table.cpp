@@ -13,6 +13,7 @@
 #include "view/clear_view.h"
 #include "view/reset_view.h"
 #include "view/zoom.h"
+#include "shell/grab_settings.h"
 #include "shell/main_window.h"
 
 namespace tarnvel {
@@ -61,6 +62,15 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.selectAreaItem.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
         {window.wholeScreenItem.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
         {window.activeWindowItem.OnClick, NoAction},
+        {window.dragAreaItem.OnClick, [](MainWindow& form) { form.GrabDraggedArea(); }},
+        {window.delayNoneItem.OnClick, [](MainWindow& form) { ChooseDelay(form, 0); }},
+        {window.delay1Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 1); }},
+        {window.delay2Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 2); }},
+        {window.delay3Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 3); }},
+        {window.delay5Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 5); }},
+        {window.delay10Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 10); }},
+        {window.includePointerItem.OnClick, [](MainWindow& form) { ToggleIncludePointer(form); }},
+        {window.hideTarnvelItem.OnClick, [](MainWindow& form) { ToggleHideTarnvel(form); }},
         // ---- Image ----
         {window.resetItem.OnClick, [](MainWindow& form) { ResetView(form.View()); }},
         {window.showBorderItem.OnClick, [](MainWindow& form) { ToggleBorder(form.View(), form.showBorderItem); }},

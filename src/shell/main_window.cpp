@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "capture/capture_methods.h"
+#include "capture/dragged_area_grab.h"
 #include "capture/product_address.h"
 #include "capture/whole_screen_grab.h"
 #include "kernel/path_checks.h"
@@ -8,6 +9,7 @@
 #include "save/save_picture_file.h"
 #include "print/print_picture_to_fit_page.h"
 #include "shell/command_table.h"
+#include "shell/grab_settings.h"
 #include "shell/main_window_layout.h"
 #include "shell/start_program.h"
 
@@ -32,8 +34,13 @@ MainWindow::MainWindow() : runtime::Form("MainWindow") {
     OnResize = [this] { HandleResize(); };
     OnUnload = [this] { HandleUnload(); };
     AddShortcut("Escape", [this] {
-        if (aboutPanel.Visible()) CloseAbout();
+        if (delayedGrab_.Running()) {
+            delayedGrab_.Cancel();
+        } else if (aboutPanel.Visible()) {
+            CloseAbout();
+        }
     });
+    LoadGrabSettings(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -116,7 +123,18 @@ ole::PictureRef MainWindow::CaptureClient(runtime::Form& window) { return tarnve
 
 ole::PictureRef MainWindow::CaptureActiveWindow() { return tarnvel::CaptureActiveWindow(); }
 
-void MainWindow::GrabWholeScreen() { tarnvel::GrabWholeScreen(view_, showBorderItem.Checked()); }
+void MainWindow::GrabWholeScreen() {
+    AfterChosenDelay([this] { tarnvel::GrabWholeScreen(view_, showBorderItem.Checked()); });
+}
+
+// The area is dragged first; a delay would leave the user waiting for the cross.
+void MainWindow::GrabDraggedArea() { tarnvel::GrabDraggedArea(view_, showBorderItem.Checked()); }
+
+void MainWindow::AfterChosenDelay(std::function<void()> grab) {
+    delayedGrab_.Start(ChosenDelaySeconds(), std::move(grab));
+}
+
+int MainWindow::ChosenDelaySeconds() { return CheckedDelaySeconds(*this); }
 
 void MainWindow::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
     tarnvel::PrintPictureToFitPage(prn, pic);
