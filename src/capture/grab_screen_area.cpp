@@ -63,7 +63,14 @@ ole::PictureRef InTrueColour(ole::PictureRef picture, const ScreenArea& area) {
     return converted;
 }
 
+std::optional<ScreenArea>& LastArea() {
+    static std::optional<ScreenArea> area;
+    return area;
+}
+
 }  // namespace
+
+std::optional<ScreenArea> LastGrabbedArea() { return LastArea(); }
 
 ScreenArea WholeScreen() {
     display::RECT screen;
@@ -87,6 +94,7 @@ ole::PictureRef GrabScreenArea(const ScreenArea& area) {
     if (picture) {
         ole::PictureRef grab = InTrueColour(std::move(picture), area);
         if (choices.includePointer) DrawPointerOnGrab(grab, area);
+        LastArea() = area;
         return grab;
     }
     if (refusal) throw ScreenRefused(*refusal);

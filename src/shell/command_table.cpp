@@ -58,7 +58,7 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.printToFitItem.OnClick, [](MainWindow& form) { PrintToFit(form.pictureView); }},
         {window.exitItem.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
         // ---- Grab ----
-        {window.definedSizeItem.OnClick, NoAction},
+        {window.definedSizeItem.OnClick, [](MainWindow& form) { form.GrabDefinedSize(); }},
         {window.selectAreaItem.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
         {window.wholeScreenItem.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
         {window.activeWindowItem.OnClick, NoAction},
@@ -79,7 +79,7 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.zoom25Item.OnClick, [](MainWindow& form) { Zoom25(form.View()); }},
         {window.zoom50Item.OnClick, [](MainWindow& form) { Zoom50(form.View()); }},
         {window.zoom100Item.OnClick, [](MainWindow& form) { Zoom100(form.View()); }},
-        {window.zoomCustomItem.OnClick, NoAction},
+        {window.zoomCustomItem.OnClick, [](MainWindow& form) { ZoomCustom(form.View()); }},
         {window.flipVerticalItem.OnClick, [](MainWindow& form) { FlipVertical(form.View()); }},
         {window.flipHorizontalItem.OnClick, [](MainWindow& form) { FlipHorizontal(form.View()); }},
         {window.rotate90Item.OnClick, [](MainWindow& form) { RotateClockwise(form.View()); }},

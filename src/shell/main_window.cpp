@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "capture/capture_methods.h"
+#include "capture/defined_size_grab.h"
 #include "capture/dragged_area_grab.h"
 #include "capture/product_address.h"
 #include "capture/whole_screen_grab.h"
@@ -129,6 +130,11 @@ void MainWindow::GrabWholeScreen() {
 
 // The area is dragged first; a delay would leave the user waiting for the cross.
 void MainWindow::GrabDraggedArea() { tarnvel::GrabDraggedArea(view_, showBorderItem.Checked()); }
+
+void MainWindow::GrabDefinedSize() {
+    tarnvel::GrabDefinedSize(view_, showBorderItem.Checked(),
+                             [this](std::function<void()> grab) { AfterChosenDelay(std::move(grab)); });
+}
 
 void MainWindow::AfterChosenDelay(std::function<void()> grab) {
     delayedGrab_.Start(ChosenDelaySeconds(), std::move(grab));

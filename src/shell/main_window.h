@@ -49,6 +49,8 @@ public:
     void GrabWholeScreen();
     // The dragged-area grab command.
     void GrabDraggedArea();
+    // The defined-size grab command: the area asked for, then the chosen delay.
+    void GrabDefinedSize();
     // Runs a grab after the delay chosen in the Grab menu: every grab that
     // waits goes through here.
     void AfterChosenDelay(std::function<void()> grab);
@@ -104,7 +106,7 @@ public:
     runtime::MenuItem& printToFitItem = printMenu.Add("printToFitItem", "Print (page &size)");
     runtime::MenuItem& exitItem = fileMenu.Add("exitItem", "E&xit");
     runtime::MenuItem& grabMenu = AddMenu("grabMenu", "&Grab");
-    runtime::MenuItem& definedSizeItem = grabMenu.Add("definedSizeItem", "&Defined Size");
+    runtime::MenuItem& definedSizeItem = grabMenu.Add("definedSizeItem", "&Defined Size…");
     runtime::MenuItem& selectAreaItem = grabMenu.Add("selectAreaItem", "&Select Area");
     runtime::MenuItem& wholeScreenItem = grabMenu.Add("wholeScreenItem", "&Whole Screen");
     runtime::MenuItem& activeWindowItem = grabMenu.Add("activeWindowItem", "&Active Window");
@@ -128,7 +130,7 @@ public:
     runtime::MenuItem& zoom25Item = zoomMenu.Add("zoom25Item", "&25%");
     runtime::MenuItem& zoom50Item = zoomMenu.Add("zoom50Item", "&50%");
     runtime::MenuItem& zoom100Item = zoomMenu.Add("zoom100Item", "&100%");
-    runtime::MenuItem& zoomCustomItem = zoomMenu.Add("zoomCustomItem", "&Custom");
+    runtime::MenuItem& zoomCustomItem = zoomMenu.Add("zoomCustomItem", "&Custom…");
     runtime::MenuItem& mirrorMenu = imageMenu.Add("mirrorMenu", "&Mirror/Flip");
     runtime::MenuItem& flipVerticalItem = mirrorMenu.Add("flipVerticalItem", "&Vertical");
     runtime::MenuItem& flipHorizontalItem = mirrorMenu.Add("flipHorizontalItem", "&Horizontal");

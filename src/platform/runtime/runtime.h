@@ -18,6 +18,7 @@
 #include "runtime/menu.h"
 #include "runtime/message_box.h"
 #include "runtime/mouse_pointer.h"
+#include "runtime/number_dialog.h"
 #include "runtime/picture_box.h"
 #include "runtime/print_on_bitmap.h"
 #include "runtime/random.h"
