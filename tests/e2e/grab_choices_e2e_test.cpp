@@ -165,5 +165,43 @@ TEST_F(GrabChoices, ADelayedGrabShowsTheScreenAsItIsWhenTheCountdownEnds) {
     EXPECT_EQ(tarnvel->Close(10000), 0);
 }
 
+// Drag Area from the menu: the view, and so the copy, holds exactly the
+// dragged rectangle of the screen; the main window stays as it is.
+TEST_F(GrabChoices, DragAreaFromTheMenuGrabsTheDraggedRectangle) {
+    Screenshot painted;
+    ASSERT_NO_FATAL_FAILURE(PaintRootWindow(scratch.String(), PatternAt, painted));
+    ASSERT_NO_FATAL_FAILURE(StartPlaced());
+    Keys({"alt+g", "r"});
+    ASSERT_FALSE(WaitForWindow("^Tarnvel area choice$", 5000).empty()) << "the pointer did not become ours";
+    // Left of the main window, pressed at 30, 100 and let go at 229, 399.
+    Xdotool({"mousemove", "30", "100", "mousedown", "1", "mousemove", "120", "250", "mousemove", "229", "399",
+             "mouseup", "1"});
+    ASSERT_TRUE(WaitForWindowCount("^Tarnvel area choice$", 0)) << "the choice did not end";
+
+    Keys({"ctrl+c"});
+    std::optional<Screenshot> copied;
+    ASSERT_TRUE(WaitFor([&] {
+        const ProgramResult read = RunProgram({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
+        if (read.status != 0 || read.output.empty()) return false;
+        const fs::path file = scratch.Path() / "work" / "dragged.png";
+        const fs::path ppm = scratch.Path() / "work" / "dragged.ppm";
+        std::ofstream(file, std::ios::binary) << read.output;
+        Screenshot decoded;
+        if (RunProgram({"convert", file.string(), "-depth", "8", "-type", "TrueColor", "ppm:" + ppm.string()})
+                    .status != 0 ||
+            !ReadPpm(ppm.string(), decoded))
+            return false;
+        copied = decoded;
+        return true;
+    })) << "Ctrl+C put no picture on the clipboard";
+    ASSERT_EQ(copied->width, 200);
+    ASSERT_EQ(copied->height, 300);
+    const auto screen = [&](int32_t x, int32_t y) { return painted.At(30 + x, 100 + y); };
+    const Match match = Compare(*copied, {0, 0, 200, 300}, screen);
+    // The stamp's blended edges are all that may differ.
+    EXPECT_GT(match.matching, match.compared - 1500) << match.matching << " of " << match.compared;
+    EXPECT_EQ(tarnvel->Close(10000), 0);
+}
+
 }  // namespace
 }  // namespace e2etest
