@@ -14,6 +14,10 @@ std::optional<ScreenArea> DragScreenArea() {
         case display::AreaChoice::Chosen:
             return ScreenArea{chosen.left, chosen.top, chosen.right - chosen.left, chosen.bottom - chosen.top};
         case display::AreaChoice::Cancelled: return std::nullopt;
+        case display::AreaChoice::PointerHeld:
+            throw platform::RuntimeError(platform::RuntimeError::PermissionDenied().Number(), "Tarnvel",
+                                         "An area cannot be dragged now.")
+                .WithCause("Another program holds the pointer or the keyboard.");
         case display::AreaChoice::Unavailable: break;
     }
     throw platform::RuntimeError(platform::RuntimeError::PermissionDenied().Number(), "Tarnvel",

@@ -57,7 +57,10 @@ void LoadGrabSettings(MainWindow& window) {
     CheckDelay(window, seconds);
     window.includePointerItem.SetChecked(runtime::GetSetting(kSettingsApp, kGrabSection, kPointerKey, "0") == "1");
     // Where the desktop draws the pointer itself, no program can have it.
-    window.includePointerItem.SetEnabled(PointerCanBeDrawn());
+    const bool pointerGiven = PointerCanBeDrawn();
+    window.includePointerItem.SetEnabled(pointerGiven);
+    window.includePointerItem.SetToolTipText(
+        pointerGiven ? "" : "This desktop draws the pointer itself and does not give programs its picture.");
     window.hideTarnvelItem.SetChecked(runtime::GetSetting(kSettingsApp, kGrabSection, kHideKey, "0") == "1");
     HandChoicesToGrabs(window);
 }

@@ -68,6 +68,8 @@ void MainWindow::HandleResize() {
 }
 
 void MainWindow::HandleUnload() {
+    // A countdown left running would keep the program alive and grab into a closed window.
+    delayedGrab_.Cancel();
     // Only a window the user saw has a place worth keeping.
     if (keepsPlacement_ && Visible()) runtime::SaveSetting(kSettingsApp, kWindowSection, kPlacementKey, Placement());
     if (GrabFrameOpen && grabFrame_.Unload) grabFrame_.Unload();
@@ -129,7 +131,11 @@ void MainWindow::GrabWholeScreen() {
 }
 
 // The area is dragged first; a delay would leave the user waiting for the cross.
-void MainWindow::GrabDraggedArea() { tarnvel::GrabDraggedArea(view_, showBorderItem.Checked()); }
+void MainWindow::GrabDraggedArea() {
+    // One grab at a time: a countdown must not end in the middle of the drag.
+    delayedGrab_.Cancel();
+    tarnvel::GrabDraggedArea(view_, showBorderItem.Checked());
+}
 
 void MainWindow::GrabDefinedSize() {
     tarnvel::GrabDefinedSize(view_, showBorderItem.Checked(),

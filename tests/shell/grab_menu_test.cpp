@@ -182,6 +182,13 @@ TEST_F(GrabMenuTest, TheDelayCountsDownThenGrabsAndEscapeGivesUp) {
     EXPECT_FALSE(FormShown("Tarnvel countdown"));
     QTest::qWait(1500);  // no event to wait for: what is checked is that none came
     EXPECT_FALSE(form->pictureView.Visible());
+
+    // Closing the window gives the countdown up too: no form is left to keep the program running.
+    testsupport::Click(form->wholeScreenButton);
+    ASSERT_TRUE(FormShown("Tarnvel countdown"));
+    form->Unload();
+    testsupport::ProcessEvents();
+    EXPECT_TRUE(runtime::LoadedForms().empty());
 }
 
 TEST_F(GrabMenuTest, TheChoicesAreKeptAcrossARestart) {
@@ -206,6 +213,7 @@ TEST_F(GrabMenuTest, TheChoicesAreKeptAcrossARestart) {
     EXPECT_TRUE(form->hideTarnvelItem.Checked());
     // The test desktop gives no pointer picture: the item says so by being greyed.
     EXPECT_FALSE(form->includePointerItem.Enabled());
+    EXPECT_NE(form->includePointerItem.ToolTipText().find("does not give programs"), std::string::npos);
 
     testsupport::ChooseMenu(form->hideTarnvelItem);
     testsupport::ChooseMenu(form->delayNoneItem);

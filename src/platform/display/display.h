@@ -60,7 +60,8 @@ struct CURSORIMAGE {
 // How an area chosen on the screen ended.
 enum class AreaChoice {
     Chosen,       // pressed, dragged and let go: the rectangle holds the area
-    Cancelled,    // Escape, or the pointer could not be had
+    Cancelled,    // Escape or the right button
+    PointerHeld,  // another program holds the pointer or the keyboard
     Unavailable,  // the desktop does not let a program choose an area itself
 };
 

@@ -216,7 +216,7 @@ display::AreaChoice ChooseArea(Connection& connection, const std::function<void(
     const std::vector<xcb_keycode_t> escapeKeys = EscapeKeys(connection);
     EventQueue queue(connection);
     ChoiceWindows windows(connection);
-    if (!windows.Grab()) return display::AreaChoice::Cancelled;
+    if (!windows.Grab()) return display::AreaChoice::PointerHeld;
 
     bool pressed = false;
     int32_t startX = 0, startY = 0;
