@@ -221,6 +221,8 @@ display::AreaChoice ChooseArea(Connection& connection, const std::function<void(
     bool pressed = false;
     int32_t startX = 0, startY = 0;
     for (;;) {
+        // A display that went away sends no more events: the choice cannot end otherwise.
+        if (xcb_connection_has_error(connection.get())) return display::AreaChoice::Unavailable;
         if (paintPump) paintPump();
         connection.WaitForEvents(kPollInterval);
         while (const auto event = queue.Next()) {
