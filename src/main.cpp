@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
             std::fputs(tarnvel::VersionText().c_str(), stdout);
             return tarnvel::kStatusDone;
         case tarnvel::CommandLineAction::GrabWholeScreen:
-        case tarnvel::CommandLineAction::GrabArea: {
+        case tarnvel::CommandLineAction::GrabArea:
+        case tarnvel::CommandLineAction::GrabDraggedArea: {
             int status = tarnvel::kStatusDone;
             const std::string refused = tarnvel::CheckOutput(commandLine.output, status);
             if (!refused.empty()) return Refuse(status, refused);

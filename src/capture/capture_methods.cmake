@@ -3,6 +3,12 @@
 # tarnvel::view is defined after this folder; links resolve at generate time.
 add_library(tarnvel_capture STATIC
   ${CMAKE_CURRENT_LIST_DIR}/grab_screen_area.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/grab_choices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/own_windows_left_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pointer_on_grab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dragged_area_grab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/delayed_grab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/defined_size_grab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/grab_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stamp_watermark.cpp
   ${CMAKE_CURRENT_LIST_DIR}/grab_into_view.cpp

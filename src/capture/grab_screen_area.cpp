@@ -4,8 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "capture/grab_choices.h"
 #include "capture/grab_failure.h"
 #include "capture/grab_window_region.h"
+#include "capture/own_windows_left_out.h"
+#include "capture/pointer_on_grab.h"
 #include "display/display.h"
 #include "gdi/gdi.h"
 
@@ -60,7 +63,14 @@ ole::PictureRef InTrueColour(ole::PictureRef picture, const ScreenArea& area) {
     return converted;
 }
 
+std::optional<ScreenArea>& LastArea() {
+    static std::optional<ScreenArea> area;
+    return area;
+}
+
 }  // namespace
+
+std::optional<ScreenArea> LastGrabbedArea() { return LastArea(); }
 
 ScreenArea WholeScreen() {
     display::RECT screen;
@@ -72,11 +82,21 @@ ole::PictureRef GrabScreenArea(const ScreenArea& area) {
     // A refusal from before is not this grab's.
     display::TakeScreenRefusal();
     RegionCopyFailure failure = RegionCopyFailure::None;
-    // The desktop copy leaves our see-through windows out of the picture.
-    ole::PictureRef picture =
-        GrabWindowRegion(display::GetDesktopWindow(), 0, area.left, area.top, area.width, area.height, &failure);
+    const GrabChoices& choices = CurrentGrabChoices();
+    ole::PictureRef picture;
+    {
+        // The desktop copy leaves our see-through windows out of the picture, and the others when asked.
+        const OwnWindowsLeftOut leftOut(choices.hideOwnWindows);
+        picture =
+            GrabWindowRegion(display::GetDesktopWindow(), 0, area.left, area.top, area.width, area.height, &failure);
+    }
     const std::optional<std::string> refusal = display::TakeScreenRefusal();
-    if (picture) return InTrueColour(std::move(picture), area);
+    if (picture) {
+        ole::PictureRef grab = InTrueColour(std::move(picture), area);
+        if (choices.includePointer) DrawPointerOnGrab(grab, area);
+        LastArea() = area;
+        return grab;
+    }
     if (refusal) throw ScreenRefused(*refusal);
     switch (failure) {
         case RegionCopyFailure::NoMemory: throw NoMemoryForGrab(area.width, area.height);

@@ -3,6 +3,7 @@
 // as the one picture every way of grabbing starts from.
 
 #include <cstdint>
+#include <optional>
 
 #include "ole/picture.h"
 
@@ -25,5 +26,9 @@ ScreenArea WholeScreen();
 // picture: the desktop did not let us read the screen, there is not enough
 // memory for one that large, or the display gave none.
 ole::PictureRef GrabScreenArea(const ScreenArea& area);
+
+// The area of the last grab that gave a picture, by any way of grabbing;
+// none before the first.
+std::optional<ScreenArea> LastGrabbedArea();
 
 }  // namespace tarnvel

@@ -75,6 +75,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;
     CommandLine& line = parsed.commandLine;
     bool wholeScreen = false;
+    bool select = false;
     std::optional<std::string> areaText;
     std::optional<std::string> output;
     std::optional<std::string> delayText;
@@ -110,6 +111,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (option == "--whole-screen") {
             if (inlineValue) return Refused("--whole-screen takes no value");
             wholeScreen = true;
+        } else if (option == "--select") {
+            if (inlineValue) return Refused("--select takes no value");
+            select = true;
+        } else if (option == "--pointer") {
+            if (inlineValue) return Refused("--pointer takes no value");
+            line.includePointer = true;
         } else if (option == "--area") {
             if (!value(areaText)) return Refused("--area needs one geometry, WxH+X+Y");
         } else if (option == "--output" || option == "-o") {
@@ -121,9 +128,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
 
-    if (!wholeScreen && !areaText && !output && !delayText) return parsed;  // the window
-    if (wholeScreen && areaText) return Refused("choose one of --whole-screen and --area");
-    if (!wholeScreen && !areaText) return Refused("--output and --delay need --whole-screen or --area");
+    if (!wholeScreen && !areaText && !select && !output && !delayText && !line.includePointer) return parsed;
+    if (int(wholeScreen) + int(bool(areaText)) + int(select) > 1)
+        return Refused("choose one of --whole-screen, --area and --select");
+    if (!wholeScreen && !areaText && !select)
+        return Refused("--output, --delay and --pointer need --whole-screen, --area or --select");
     if (!output || output->empty()) return Refused("a grab needs --output FILE");
     if (areaText && !ParseAreaGeometry(*areaText, line.area))
         return Refused("malformed geometry '" + *areaText + "' (want WxH+X+Y, e.g. 640x480+10+20)");
@@ -132,7 +141,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         if (!seconds) return Refused("malformed delay '" + *delayText + "' (want seconds, e.g. 2 or 0.5)");
         line.delaySeconds = *seconds;
     }
-    line.action = wholeScreen ? CommandLineAction::GrabWholeScreen : CommandLineAction::GrabArea;
+    line.action = wholeScreen ? CommandLineAction::GrabWholeScreen
+                  : select    ? CommandLineAction::GrabDraggedArea
+                              : CommandLineAction::GrabArea;
     line.output = *output;
     return parsed;
 }
@@ -144,13 +155,16 @@ std::string HelpText(const std::string& program) {
            "  --whole-screen         grab the whole screen\n"
            "  --area WxH+X+Y         grab the area W by H pixels at X, Y (X geometry:\n"
            "                         -X and -Y count from the right and bottom edges)\n"
+           "  --select               drag over the area to grab (Escape cancels)\n"
            "  --output FILE          write the grab to FILE: .png, .jpg or .jpeg, .bmp\n"
-           "  --delay SECONDS        wait that long before the grab\n"
+           "  --delay SECONDS        wait that long before the grab (after the drag)\n"
+           "  --pointer              draw the pointer into the grab\n"
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
            "\n"
-           "Exit status: 0 the file was written, 1 the grab or the file failed,\n"
-           "2 the options were wrong. Every grab carries the watermark.\n";
+           "Exit status: 0 the file was written, 1 the grab or the file failed\n"
+           "(or the drag was cancelled), 2 the options were wrong. Every grab\n"
+           "carries the watermark.\n";
 }
 
 std::string VersionText() { return std::string("Tarnvel ") + TARNVEL_VERSION_TEXT + "\n"; }

@@ -4,6 +4,8 @@
 //
 //   tarnvel --whole-screen --output FILE [--delay SECONDS]
 //   tarnvel --area WxH+X+Y --output FILE [--delay SECONDS]
+//   tarnvel --select --output FILE [--delay SECONDS]
+// and --pointer with any of them.
 //
 // Plain text only: nothing here needs a display.
 
@@ -13,7 +15,7 @@
 
 namespace tarnvel {
 
-enum class CommandLineAction { ShowWindow, ShowHelp, ShowVersion, GrabWholeScreen, GrabArea };
+enum class CommandLineAction { ShowWindow, ShowHelp, ShowVersion, GrabWholeScreen, GrabArea, GrabDraggedArea };
 
 // An area in X geometry terms: a negative offset counts from the right or
 // bottom edge of the screen.
@@ -31,6 +33,7 @@ struct CommandLine {
     AreaGeometry area;
     std::string output;
     double delaySeconds = 0;
+    bool includePointer = false;
 };
 
 // Exit statuses: done, could not be done, asked wrongly.

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 
+#include "capture/dragged_area_grab.h"
+#include "capture/grab_choices.h"
 #include "capture/grab_screen_area.h"
 #include "capture/stamp_watermark.h"
 #include "display/display.h"
@@ -84,6 +87,21 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
             return kStatusFailed;
         }
     }
+
+    if (commandLine.action == CommandLineAction::GrabDraggedArea) {
+        try {
+            const std::optional<ScreenArea> dragged = DragScreenArea();
+            if (!dragged) {
+                error = "cancelled";
+                return kStatusFailed;
+            }
+            area = *dragged;
+        } catch (const platform::RuntimeError& failure) {
+            error = OneLine(failure);
+            return kStatusFailed;
+        }
+    }
+    SetGrabChoices({commandLine.includePointer, false});
 
     if (commandLine.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(commandLine.delaySeconds));

@@ -5,6 +5,7 @@
 // it, "Grab" copies what lies under markedRectangle into the main window's view.
 
 #include <cstdint>
+#include <functional>
 
 #include "runtime/command_button.h"
 #include "runtime/form.h"
@@ -20,6 +21,8 @@ struct GrabFrameTarget {
     runtime::Form& mainWindow;
     ImageView& view;
     bool& grabFrameOpen;
+    // Runs the grab after the delay the user chose; without it, at once.
+    std::function<void(std::function<void()>)> afterDelay;
 };
 
 class GrabFrame : public runtime::Form {

@@ -29,17 +29,24 @@ void GrabFrame::GrabMarkedArea() {
                                           runtime::Screen().TwipsPerPixelX(), runtime::Screen().TwipsPerPixelY());
     // A marked rectangle of less than a pixel has nothing to grab.
     if (area.width <= 0 || area.height <= 0) return;
-    try {
-        // The view shows the whole grabbed pixels; the proportional stretch
-        // keeps markedRectangle's own proportions.
-        GrabIntoView(target_.view, {area.left, area.top, area.width, area.height},
-                     {platform::ToInt32(markedRectangle.Width()), platform::ToInt32(markedRectangle.Height())},
-                     false);
-    } catch (const platform::RuntimeError& failure) {
-        ShowGrabFailure(failure);  // the view stays as it was
-        return;
+    // The view shows the whole grabbed pixels; the proportional stretch
+    // keeps markedRectangle's own proportions.
+    const GrabSize size{platform::ToInt32(markedRectangle.Width()), platform::ToInt32(markedRectangle.Height())};
+    // The area is the one marked now; only the grab waits.
+    auto grab = [target = target_, area, size] {
+        try {
+            GrabIntoView(target.view, {area.left, area.top, area.width, area.height}, size, false);
+        } catch (const platform::RuntimeError& failure) {
+            ShowGrabFailure(failure);  // the view stays as it was
+            return;
+        }
+        target.mainWindow.SetWindowState(runtime::WindowNormal);
+    };
+    if (target_.afterDelay) {
+        target_.afterDelay(grab);
+    } else {
+        grab();
     }
-    target_.mainWindow.SetWindowState(runtime::WindowNormal);
 }
 
 }  // namespace tarnvel

@@ -13,6 +13,7 @@
 #include "view/clear_view.h"
 #include "view/reset_view.h"
 #include "view/zoom.h"
+#include "shell/grab_settings.h"
 #include "shell/main_window.h"
 
 namespace tarnvel {
@@ -57,10 +58,19 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.printToFitItem.OnClick, [](MainWindow& form) { PrintToFit(form.pictureView); }},
         {window.exitItem.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
         // ---- Grab ----
-        {window.definedSizeItem.OnClick, NoAction},
+        {window.definedSizeItem.OnClick, [](MainWindow& form) { form.GrabDefinedSize(); }},
         {window.selectAreaItem.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
         {window.wholeScreenItem.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
         {window.activeWindowItem.OnClick, NoAction},
+        {window.dragAreaItem.OnClick, [](MainWindow& form) { form.GrabDraggedArea(); }},
+        {window.delayNoneItem.OnClick, [](MainWindow& form) { ChooseDelay(form, 0); }},
+        {window.delay1Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 1); }},
+        {window.delay2Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 2); }},
+        {window.delay3Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 3); }},
+        {window.delay5Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 5); }},
+        {window.delay10Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 10); }},
+        {window.includePointerItem.OnClick, [](MainWindow& form) { ToggleIncludePointer(form); }},
+        {window.hideTarnvelItem.OnClick, [](MainWindow& form) { ToggleHideTarnvel(form); }},
         // ---- Image ----
         {window.resetItem.OnClick, [](MainWindow& form) { ResetView(form.View()); }},
         {window.showBorderItem.OnClick, [](MainWindow& form) { ToggleBorder(form.View(), form.showBorderItem); }},
@@ -69,7 +79,7 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.zoom25Item.OnClick, [](MainWindow& form) { Zoom25(form.View()); }},
         {window.zoom50Item.OnClick, [](MainWindow& form) { Zoom50(form.View()); }},
         {window.zoom100Item.OnClick, [](MainWindow& form) { Zoom100(form.View()); }},
-        {window.zoomCustomItem.OnClick, NoAction},
+        {window.zoomCustomItem.OnClick, [](MainWindow& form) { ZoomCustom(form.View()); }},
         {window.flipVerticalItem.OnClick, [](MainWindow& form) { FlipVertical(form.View()); }},
         {window.flipHorizontalItem.OnClick, [](MainWindow& form) { FlipHorizontal(form.View()); }},
         {window.rotate90Item.OnClick, [](MainWindow& form) { RotateClockwise(form.View()); }},

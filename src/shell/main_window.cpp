@@ -1,6 +1,8 @@
 #include "shell/main_window.h"
 
 #include "capture/capture_methods.h"
+#include "capture/defined_size_grab.h"
+#include "capture/dragged_area_grab.h"
 #include "capture/product_address.h"
 #include "capture/whole_screen_grab.h"
 #include "kernel/path_checks.h"
@@ -8,6 +10,7 @@
 #include "save/save_picture_file.h"
 #include "print/print_picture_to_fit_page.h"
 #include "shell/command_table.h"
+#include "shell/grab_settings.h"
 #include "shell/main_window_layout.h"
 #include "shell/start_program.h"
 
@@ -32,8 +35,13 @@ MainWindow::MainWindow() : runtime::Form("MainWindow") {
     OnResize = [this] { HandleResize(); };
     OnUnload = [this] { HandleUnload(); };
     AddShortcut("Escape", [this] {
-        if (aboutPanel.Visible()) CloseAbout();
+        if (delayedGrab_.Running()) {
+            delayedGrab_.Cancel();
+        } else if (aboutPanel.Visible()) {
+            CloseAbout();
+        }
     });
+    LoadGrabSettings(*this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -60,6 +68,8 @@ void MainWindow::HandleResize() {
 }
 
 void MainWindow::HandleUnload() {
+    // A countdown left running would keep the program alive and grab into a closed window.
+    delayedGrab_.Cancel();
     // Only a window the user saw has a place worth keeping.
     if (keepsPlacement_ && Visible()) runtime::SaveSetting(kSettingsApp, kWindowSection, kPlacementKey, Placement());
     if (GrabFrameOpen && grabFrame_.Unload) grabFrame_.Unload();
@@ -116,7 +126,27 @@ ole::PictureRef MainWindow::CaptureClient(runtime::Form& window) { return tarnve
 
 ole::PictureRef MainWindow::CaptureActiveWindow() { return tarnvel::CaptureActiveWindow(); }
 
-void MainWindow::GrabWholeScreen() { tarnvel::GrabWholeScreen(view_, showBorderItem.Checked()); }
+void MainWindow::GrabWholeScreen() {
+    AfterChosenDelay([this] { tarnvel::GrabWholeScreen(view_, showBorderItem.Checked()); });
+}
+
+// The area is dragged first; a delay would leave the user waiting for the cross.
+void MainWindow::GrabDraggedArea() {
+    // One grab at a time: a countdown must not end in the middle of the drag.
+    delayedGrab_.Cancel();
+    tarnvel::GrabDraggedArea(view_, showBorderItem.Checked());
+}
+
+void MainWindow::GrabDefinedSize() {
+    tarnvel::GrabDefinedSize(view_, showBorderItem.Checked(),
+                             [this](std::function<void()> grab) { AfterChosenDelay(std::move(grab)); });
+}
+
+void MainWindow::AfterChosenDelay(std::function<void()> grab) {
+    delayedGrab_.Start(ChosenDelaySeconds(), std::move(grab));
+}
+
+int MainWindow::ChosenDelaySeconds() { return CheckedDelaySeconds(*this); }
 
 void MainWindow::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
     tarnvel::PrintPictureToFitPage(prn, pic);

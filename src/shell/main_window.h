@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "capture/delayed_grab.h"
 #include "grabframe/grab_frame_host.h"
 #include "ole/picture.h"
 #include "runtime/runtime.h"
@@ -44,8 +45,16 @@ public:
     ole::PictureRef CaptureForm(runtime::Form& window);
     ole::PictureRef CaptureClient(runtime::Form& window);
     ole::PictureRef CaptureActiveWindow();
-    // The whole-screen grab command.
+    // The whole-screen grab command, after the chosen delay.
     void GrabWholeScreen();
+    // The dragged-area grab command.
+    void GrabDraggedArea();
+    // The defined-size grab command: the area asked for, then the chosen delay.
+    void GrabDefinedSize();
+    // Runs a grab after the delay chosen in the Grab menu: every grab that
+    // waits goes through here.
+    void AfterChosenDelay(std::function<void()> grab);
+    int ChosenDelaySeconds();
 
     // Prints a picture fitted to the page of the given printer.
     void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic);
@@ -97,10 +106,21 @@ public:
     runtime::MenuItem& printToFitItem = printMenu.Add("printToFitItem", "Print (page &size)");
     runtime::MenuItem& exitItem = fileMenu.Add("exitItem", "E&xit");
     runtime::MenuItem& grabMenu = AddMenu("grabMenu", "&Grab");
-    runtime::MenuItem& definedSizeItem = grabMenu.Add("definedSizeItem", "&Defined Size");
+    runtime::MenuItem& definedSizeItem = grabMenu.Add("definedSizeItem", "&Defined Size…");
     runtime::MenuItem& selectAreaItem = grabMenu.Add("selectAreaItem", "&Select Area");
     runtime::MenuItem& wholeScreenItem = grabMenu.Add("wholeScreenItem", "&Whole Screen");
     runtime::MenuItem& activeWindowItem = grabMenu.Add("activeWindowItem", "&Active Window");
+    // ---- dragged area, delay, pointer, hiding ----
+    runtime::MenuItem& dragAreaItem = grabMenu.Add("dragAreaItem", "D&rag Area");
+    runtime::MenuItem& delayMenu = grabMenu.Add("delayMenu", "De&lay");
+    runtime::MenuItem& delayNoneItem = delayMenu.Add("delayNoneItem", "&None");
+    runtime::MenuItem& delay1Item = delayMenu.Add("delay1Item", "&1 s");
+    runtime::MenuItem& delay2Item = delayMenu.Add("delay2Item", "&2 s");
+    runtime::MenuItem& delay3Item = delayMenu.Add("delay3Item", "&3 s");
+    runtime::MenuItem& delay5Item = delayMenu.Add("delay5Item", "&5 s");
+    runtime::MenuItem& delay10Item = delayMenu.Add("delay10Item", "1&0 s");
+    runtime::MenuItem& includePointerItem = grabMenu.Add("includePointerItem", "Include Poi&nter");
+    runtime::MenuItem& hideTarnvelItem = grabMenu.Add("hideTarnvelItem", "&Hide Tarnvel While Grabbing");
     runtime::MenuItem& imageMenu = AddMenu("imageMenu", "&Image");
     runtime::MenuItem& resetItem = imageMenu.Add("resetItem", "&Reset");
     runtime::MenuItem& showBorderItem = imageMenu.Add("showBorderItem", "ShowImage&Border");
@@ -110,7 +130,7 @@ public:
     runtime::MenuItem& zoom25Item = zoomMenu.Add("zoom25Item", "&25%");
     runtime::MenuItem& zoom50Item = zoomMenu.Add("zoom50Item", "&50%");
     runtime::MenuItem& zoom100Item = zoomMenu.Add("zoom100Item", "&100%");
-    runtime::MenuItem& zoomCustomItem = zoomMenu.Add("zoomCustomItem", "&Custom");
+    runtime::MenuItem& zoomCustomItem = zoomMenu.Add("zoomCustomItem", "&Custom…");
     runtime::MenuItem& mirrorMenu = imageMenu.Add("mirrorMenu", "&Mirror/Flip");
     runtime::MenuItem& flipVerticalItem = mirrorMenu.Add("flipVerticalItem", "&Vertical");
     runtime::MenuItem& flipHorizontalItem = mirrorMenu.Add("flipHorizontalItem", "&Horizontal");
@@ -141,9 +161,11 @@ private:
     void CopyToClipboard();
 
     bool keepsPlacement_ = false;
+    DelayedGrab delayedGrab_;
     ImageView view_{pictureView, sizeMaster, originalGrab, turnScratch};
     ViewMouse viewMouse_{*this, view_, TipsPanel{tipsPanel, tipsText}};
-    GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen}};
+    GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen,
+                                                 [this](std::function<void()> grab) { AfterChosenDelay(std::move(grab)); }}};
     GrabFrameHook grabFrame_{[this] { grabFrameHost_.ShowGrabFrame(); }, [this] { grabFrameHost_.UnloadGrabFrame(); }};
 };
 

@@ -210,9 +210,7 @@ void LayOutPictureBoxes(MainWindow& form) {
 }
 
 void SetMenuDesignStates(MainWindow& form) {
-    form.definedSizeItem.SetEnabled(false);
     form.activeWindowItem.SetEnabled(false);
-    form.zoomCustomItem.SetEnabled(false);
     form.showBorderItem.SetChecked(true);
 }
 

@@ -63,6 +63,8 @@ private:
     friend void ToggleBorder(ImageView& view, runtime::MenuItem& showBorderItem);
     friend void RenderAtSize(ImageView& view, int32_t width, int32_t height);
     friend void ZoomByPercent(ImageView& view, int32_t percent, bool grow);
+    friend void ZoomToPercent(ImageView& view, int32_t percent);
+    friend void ZoomCustom(ImageView& view);
     friend class ViewSnapshot;
     friend class StretchHandles;
     friend class ViewMouse;

@@ -19,6 +19,15 @@ double ZoomFactor(int32_t percent, bool grow);
 // A size the view cannot hold leaves the view as it was, with a message.
 void ZoomByPercent(ImageView& view, int32_t percent, bool grow);
 
+// pictureView's picture becomes sizeMaster's picture with each side at
+// percent of its own (100: one picture pixel a screen pixel), rounded as
+// above, never below one pixel. The same limits and messages as a step.
+void ZoomToPercent(ImageView& view, int32_t percent);
+
+// Zoom ▸ Custom: asks for the percentage of the grab's own size, from 1 to
+// the largest the view can hold, prefilled with what it shows now.
+void ZoomCustom(ImageView& view);
+
 // The Zoom menu's items.
 inline void ZoomMinus50(ImageView& view) { ZoomByPercent(view, 50, false); }
 inline void ZoomMinus25(ImageView& view) { ZoomByPercent(view, 25, false); }

@@ -19,6 +19,7 @@ TEST(CommandLineTest, ActionsAndTheirValues) {
         CommandLineAction action;
         std::string output;
         double delay;
+        bool pointer = false;
     };
     const Case cases[] = {
         {{}, CommandLineAction::ShowWindow, "", 0},
@@ -32,6 +33,10 @@ TEST(CommandLineTest, ActionsAndTheirValues) {
         {{"--area", "10x20+3+4", "-o", "c.bmp", "--delay=0"}, CommandLineAction::GrabArea, "c.bmp", 0},
         // a name that looks like an option is still a name after --output
         {{"--whole-screen", "--output", "--odd.png"}, CommandLineAction::GrabWholeScreen, "--odd.png", 0},
+        {{"--select", "--output", "d.png"}, CommandLineAction::GrabDraggedArea, "d.png", 0},
+        {{"--pointer", "--select", "-o", "e.png", "--delay", "1"}, CommandLineAction::GrabDraggedArea, "e.png", 1, true},
+        {{"--whole-screen", "--pointer", "--output", "f.png"}, CommandLineAction::GrabWholeScreen, "f.png", 0, true},
+        {{"--area", "5x5", "--output", "g.png", "--pointer"}, CommandLineAction::GrabArea, "g.png", 0, true},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
@@ -40,6 +45,7 @@ TEST(CommandLineTest, ActionsAndTheirValues) {
         EXPECT_EQ(parsed.commandLine.action, c.action);
         EXPECT_EQ(parsed.commandLine.output, c.output);
         EXPECT_DOUBLE_EQ(parsed.commandLine.delaySeconds, c.delay);
+        EXPECT_EQ(parsed.commandLine.includePointer, c.pointer);
     }
 }
 
@@ -64,6 +70,13 @@ TEST(CommandLineTest, RefusesWhatMakesNoSenseInOneLine) {
         {"--whole-screen", "--output", "a.png", "--delay", "100000"},
         {"--whole-screen=yes", "--output", "a.png"},
         {"--version=2"},
+        {"--select", "--whole-screen", "--output", "a.png"},       // two grabs
+        {"--select", "--area", "1x1+0+0", "--output", "a.png"},
+        {"--select"},                                              // no output
+        {"--pointer", "--output", "a.png"},                        // no grab
+        {"--pointer"},
+        {"--select=yes", "--output", "a.png"},
+        {"--whole-screen", "--pointer=1", "--output", "a.png"},
     };
     for (const Arguments& arguments : cases) {
         const ParsedCommandLine parsed = ParseCommandLine(arguments);
@@ -105,7 +118,7 @@ TEST(CommandLineTest, ReadsXGeometry) {
 
 TEST(CommandLineTest, HelpNamesEveryOption) {
     const std::string help = HelpText("tarnvel");
-    for (const std::string option : {"--whole-screen", "--area", "--output", "--delay", "--help", "--version"})
+    for (const std::string option : {"--whole-screen", "--area", "--select", "--output", "--delay", "--pointer", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

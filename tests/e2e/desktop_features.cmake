@@ -6,3 +6,9 @@ tarnvel_add_test(desktop_features_e2e_test LABEL e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/desktop_features_e2e_test.cpp
   LIBRARIES tarnvel_e2e_harness)
 add_dependencies(desktop_features_e2e_test tarnvel manual clipboard_manager)
+
+# The Grab menu's hiding and delay, judged by the clipboard's picture.
+tarnvel_add_test(grab_choices_e2e_test LABEL e2e
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/grab_choices_e2e_test.cpp
+  LIBRARIES tarnvel_e2e_harness)
+add_dependencies(grab_choices_e2e_test tarnvel)

@@ -6,3 +6,9 @@ tarnvel_add_test(display_scale_e2e_test LABEL e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_scale_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scaled_desktop.cpp
   LIBRARIES tarnvel_print_test_support tarnvel_e2e_harness)
 add_dependencies(display_scale_e2e_test tarnvel manual)
+
+# The dragged area on two monitors and at 200 %, each on a private Xvfb.
+tarnvel_add_test(dragged_area_e2e_test LABEL e2e
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dragged_area_e2e_test.cpp ${CMAKE_CURRENT_LIST_DIR}/scaled_desktop.cpp
+  LIBRARIES tarnvel_e2e_harness)
+add_dependencies(dragged_area_e2e_test tarnvel)

@@ -14,7 +14,7 @@ namespace grabframetest {
 inline void OpenMainWindowWithGrabFrame(std::unique_ptr<tarnvel::MainWindow>& main,
                                         std::unique_ptr<tarnvel::GrabFrameHost>& host) {
     main = std::make_unique<tarnvel::MainWindow>();
-    host = std::make_unique<tarnvel::GrabFrameHost>(tarnvel::GrabFrameTarget{*main, main->View(), main->GrabFrameOpen});
+    host = std::make_unique<tarnvel::GrabFrameHost>(tarnvel::GrabFrameTarget{*main, main->View(), main->GrabFrameOpen, {}});
     tarnvel::GrabFrameHost* frame = host.get();
     main->SetGrabFrameHook({[frame] { frame->ShowGrabFrame(); }, [frame] { frame->UnloadGrabFrame(); }});
     main->Load();

@@ -93,10 +93,19 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates)
         {"printToFitItem", "Print (page &size)", true, false, ""},
         {"exitItem", "E&xit", true, false, "Ctrl+Q"},
         {"grabMenu", "&Grab", true, false, ""},
-        {"definedSizeItem", "&Defined Size", false, false, ""},
+        {"definedSizeItem", "&Defined Size…", true, false, ""},
         {"selectAreaItem", "&Select Area", true, false, ""},
         {"wholeScreenItem", "&Whole Screen", true, false, ""},
         {"activeWindowItem", "&Active Window", false, false, ""},
+        {"dragAreaItem", "D&rag Area", true, false, ""},
+        {"delayMenu", "De&lay", true, false, ""},
+        {"delayNoneItem", "&None", true, true, ""},
+        {"delay1Item", "&1 s", true, false, ""},
+        {"delay2Item", "&2 s", true, false, ""},
+        {"delay3Item", "&3 s", true, false, ""},
+        {"delay5Item", "&5 s", true, false, ""},
+        {"delay10Item", "1&0 s", true, false, ""},
+        {"hideTarnvelItem", "&Hide Tarnvel While Grabbing", true, false, ""},
         {"imageMenu", "&Image", true, false, ""},
         {"resetItem", "&Reset", true, false, ""},
         {"showBorderItem", "ShowImage&Border", true, true, ""},
@@ -106,7 +115,7 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates)
         {"zoom25Item", "&25%", true, false, ""},
         {"zoom50Item", "&50%", true, false, ""},
         {"zoom100Item", "&100%", true, false, ""},
-        {"zoomCustomItem", "&Custom", false, false, ""},
+        {"zoomCustomItem", "&Custom…", true, false, ""},
         {"mirrorMenu", "&Mirror/Flip", true, false, ""},
         {"flipVerticalItem", "&Vertical", true, false, ""},
         {"flipHorizontalItem", "&Horizontal", true, false, ""},
@@ -155,7 +164,7 @@ void ExpectDistinctAccessKeys(const std::string& menuName, const std::vector<std
 TEST_F(LayoutTest, EveryMenuItemHasItsOwnAccessKey) { ExpectDistinctAccessKeys("the menu bar", form->Menus()); }
 
 TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
-    for (runtime::MenuItem* item : {&form->definedSizeItem, &form->activeWindowItem, &form->zoomCustomItem}) {
+    for (runtime::MenuItem* item : {&form->activeWindowItem}) {
         testsupport::ChooseMenu(*item);
         EXPECT_TRUE(form->IsLoaded()) << item->Name();
         EXPECT_FALSE(form->pictureView.Visible()) << item->Name();

@@ -287,10 +287,15 @@ void RandomSession::PressOnBackground() {
 
 void RandomSession::Zoom() {
     Count("zoom");
-    // any step at any size; the disabled "Custom" now and then: it must do nothing
+    // any step at any size; now and then "Custom" at a share from 1 % to the dialog's largest
     const std::array<runtime::MenuItem*, 5> items = {&form_.zoomMinus50Item, &form_.zoomMinus25Item, &form_.zoom25Item,
                                                      &form_.zoom50Item, &form_.zoom100Item};
-    ZoomOnce(random_() % 40 == 0 ? form_.zoomCustomItem : *items[random_() % items.size()]);
+    if (random_() % 40 == 0) {
+        testsupport::NumberDialogAnswerer answerer({std::to_string(Uniform(1, 3000))});
+        ZoomOnce(form_.zoomCustomItem);
+        return;
+    }
+    ZoomOnce(*items[random_() % items.size()]);
 }
 
 void RandomSession::ZoomToTheLimitAndTurn() {

@@ -110,7 +110,7 @@ protected:
         for (runtime::Form* loaded : runtime::LoadedForms()) frameShown |= loaded != form.get();
         if (!frameShown) {
             host = std::make_unique<tarnvel::GrabFrameHost>(
-                tarnvel::GrabFrameTarget{*form, form->View(), form->GrabFrameOpen});
+                tarnvel::GrabFrameTarget{*form, form->View(), form->GrabFrameOpen, {}});
             form->SetGrabFrameHook({[this] { host->ShowGrabFrame(); }, [this] { host->UnloadGrabFrame(); }});
         }
     }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -175,6 +176,44 @@ MessageBoxAnswerer::~MessageBoxAnswerer() {
 }
 
 const std::vector<ShownMessage>& MessageBoxAnswerer::Messages() const { return state_->messages; }
+
+// ---- number dialogs ----
+
+struct NumberDialogAnswerer::State {
+    QTimer timer;
+    std::vector<std::string> values;
+    std::vector<std::vector<int32_t>> opened;
+};
+
+NumberDialogAnswerer::NumberDialogAnswerer(std::vector<std::string> values) : state_(new State) {
+    state_->values = std::move(values);
+    state_->timer.setInterval(10);
+    QObject::connect(&state_->timer, &QTimer::timeout, [state = state_] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox*>(dialog)) return;
+        const QList<QSpinBox*> fields = dialog->findChildren<QSpinBox*>();
+        if (fields.isEmpty()) return;
+        std::vector<int32_t> shown;
+        for (QSpinBox* field : fields) shown.push_back(field->value());
+        state->opened.push_back(std::move(shown));
+        if (state->values.empty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        // Typed as a user types: each field chosen with Tab, its text replaced.
+        for (int i = 0; i < fields.size() && i < static_cast<int>(state->values.size()); ++i) {
+            fields[i]->setFocus();
+            fields[i]->selectAll();
+            QTest::keyClicks(fields[i], QString::fromStdString(state->values[static_cast<std::size_t>(i)]));
+        }
+        QTest::keyClick(fields.back(), Qt::Key_Return);
+    });
+    state_->timer.start();
+}
+
+NumberDialogAnswerer::~NumberDialogAnswerer() { delete state_; }
+
+const std::vector<std::vector<int32_t>>& NumberDialogAnswerer::Opened() const { return state_->opened; }
 
 // ---- pixels ----
 

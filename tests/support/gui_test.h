@@ -81,6 +81,24 @@ private:
     State* state_;
 };
 
+// ---- number dialogs ----
+// While alive, answers every number dialog (runtime::AskNumbers) that opens:
+// types the values into its fields in their order and presses Return, or
+// presses Escape when values is empty; records the values it was opened with.
+class NumberDialogAnswerer {
+public:
+    explicit NumberDialogAnswerer(std::vector<std::string> values);
+    ~NumberDialogAnswerer();
+    NumberDialogAnswerer(const NumberDialogAnswerer&) = delete;
+    NumberDialogAnswerer& operator=(const NumberDialogAnswerer&) = delete;
+    // The fields' values as each dialog opened, one list a dialog.
+    const std::vector<std::vector<int32_t>>& Opened() const;
+
+private:
+    struct State;
+    State* state_;
+};
+
 // ---- pixels ----
 // The pixels a widget shows on screen now (what the toolkit renders), as
 // 0x00BBGGRR values, one per device pixel.

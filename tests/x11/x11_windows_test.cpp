@@ -123,6 +123,31 @@ TEST_F(Windows, ALayeredWindowIsLeftOutOfTheCopyAndBackInPlaceAfterwards) {
     EXPECT_TRUE(IsPattern(elsewhere, 600, 500, 100, 100));
 }
 
+// A window of ours that is not see-through leaves the copy only while its
+// display affinity asks for it: the same exclusion, then back as it was.
+TEST_F(Windows, AWindowExcludedFromCaptureIsLeftOutOfTheCopyUntilItIsIncludedAgain) {
+    const xcb_window_t window = MakeWindow(220, 160, 200, 120, kBlue);
+    TestConnection& connection = server_->Connection();
+    const auto before = connection.GeometryOf(window);
+    const display::HWND handle(window);
+
+    EXPECT_TRUE(At(ReadScreen(*backend_, 200, 140, 240, 160), 240, 100, 80) == (Rgb{0, 0, 255}));
+    ASSERT_TRUE(backend_->SetWindowDisplayAffinity(handle, display::WDA_EXCLUDEFROMCAPTURE));
+    EXPECT_TRUE(IsPattern(ReadScreen(*backend_, 200, 140, 240, 160), 200, 140, 240, 160));
+    EXPECT_EQ(connection.GeometryOf(window), before);
+    EXPECT_FALSE(connection.BoundingShaped(window));
+    std::string failure;
+    auto viewer = x11::X11Backend::Create({}, failure);
+    ASSERT_TRUE(viewer) << failure;
+    EXPECT_TRUE(At(ReadScreen(*viewer, 300, 200, 1, 1), 1, 0, 0) == (Rgb{0, 0, 255})) << "not shown again";
+
+    ASSERT_TRUE(backend_->SetWindowDisplayAffinity(handle, display::WDA_NONE));
+    EXPECT_TRUE(At(ReadScreen(*backend_, 200, 140, 240, 160), 240, 100, 80) == (Rgb{0, 0, 255}));
+    // Only the two affinities are known; a window that is not there has none.
+    EXPECT_FALSE(backend_->SetWindowDisplayAffinity(handle, 0x1));
+    EXPECT_FALSE(backend_->SetWindowDisplayAffinity(display::HWND(0x7FFFFF), display::WDA_EXCLUDEFROMCAPTURE));
+}
+
 TEST_F(Windows, TheCopyWaitsForASlowWindowUnderneathToRepaint) {
     const std::string client = std::string(std::getenv("TARNVEL_BUILD_DIR") ? std::getenv("TARNVEL_BUILD_DIR") : ".") +
                                "/tests/x11/x_test_client";

@@ -235,6 +235,27 @@ bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, u
     return backend && backend->SetLayeredWindowAttributes(window, key, alpha, flags);
 }
 
+bool SetWindowDisplayAffinity(HWND window, uint32_t affinity) {
+    DisplayBackend* backend = Backend();
+    return backend && window && backend->SetWindowDisplayAffinity(window, affinity);
+}
+
+bool GetCursorImage(CURSORIMAGE* image) {
+    DisplayBackend* backend = Backend();
+    return backend && image && backend->CursorImage(*image);
+}
+
+bool CanGetCursorImage() {
+    DisplayBackend* backend = Backend();
+    return backend && backend->CanGiveCursorImage();
+}
+
+AreaChoice ChooseScreenArea(RECT* area) {
+    DisplayBackend* backend = Backend();
+    if (!backend || !area) return AreaChoice::Unavailable;
+    return backend->ChooseArea(*area);
+}
+
 double DesktopDotsPerInch() {
     DisplayBackend* backend = Backend();
     return backend ? backend->DesktopDotsPerInch() : 0;

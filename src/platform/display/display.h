@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gdi/gdi.h"
 
@@ -45,6 +46,24 @@ constexpr uint32_t SWP_NOSIZE = 0x1;
 constexpr uint32_t SWP_NOMOVE = 0x2;
 constexpr uint32_t SWP_NOACTIVATE = 0x10;
 constexpr uint32_t SWP_SHOWWINDOW = 0x40;
+constexpr uint32_t WDA_NONE = 0x0;
+constexpr uint32_t WDA_EXCLUDEFROMCAPTURE = 0x11;
+
+// The pointer's picture as it is now: 32-bit B,G,R,A pixels with premultiplied
+// alpha, rows top to bottom, and where its top-left corner lies on the screen
+// (the pointer's position less its hot spot).
+struct CURSORIMAGE {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// How an area chosen on the screen ended.
+enum class AreaChoice {
+    Chosen,       // pressed, dragged and let go: the rectangle holds the area
+    Cancelled,    // Escape or the right button
+    PointerHeld,  // another program holds the pointer or the keyboard
+    Unavailable,  // the desktop does not let a program choose an area itself
+};
 
 // What a display backend offers. Failures return 0 / false, never throw.
 class DisplayBackend {
@@ -79,6 +98,25 @@ public:
     }
     // The DPI the desktop asks programs to draw at (X11: Xft.dpi); 0 when it says none.
     virtual double DesktopDotsPerInch() { return 0; }
+    // WDA_EXCLUDEFROMCAPTURE leaves the window out of screen reads the way a
+    // see-through window is; WDA_NONE puts it back. False when the backend cannot.
+    virtual bool SetWindowDisplayAffinity(HWND window, uint32_t affinity) {
+        (void)window;
+        (void)affinity;
+        return false;
+    }
+    // The pointer's picture and place; false when the desktop does not give it.
+    virtual bool CursorImage(CURSORIMAGE& out) {
+        (void)out;
+        return false;
+    }
+    virtual bool CanGiveCursorImage() { return false; }
+    // The pointer becomes a cross; a press, drag and release marks a rectangle
+    // of the screen, shown by an outline that lies outside it. Blocks until then.
+    virtual AreaChoice ChooseArea(RECT& out) {
+        (void)out;
+        return AreaChoice::Unavailable;
+    }
 };
 
 // A way to read the screen other than the window system's own: on a Wayland
@@ -139,6 +177,14 @@ bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t w
 int32_t GetWindowLongA(HWND window, int index);
 int32_t SetWindowLongA(HWND window, int index, int32_t value);
 bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags);
+
+bool SetWindowDisplayAffinity(HWND window, uint32_t affinity);
+// The pointer's picture as it is now; false when the desktop cannot give it.
+bool GetCursorImage(CURSORIMAGE* image);
+// Whether GetCursorImage can work on this desktop at all.
+bool CanGetCursorImage();
+// An area the user drags on the screen, in device pixels; see DisplayBackend::ChooseArea.
+AreaChoice ChooseScreenArea(RECT* area);
 
 // The desktop's DPI setting, 0 when it has none (or there is no display).
 double DesktopDotsPerInch();

@@ -48,6 +48,9 @@ void MenuImpl::ApplyState() {
     action_->setChecked(checked);
     action_->setVisible(visible);
     action_->setShortcut(QKeySequence::fromString(ToQString(shortcut), QKeySequence::PortableText));
+    action_->setToolTip(ToQString(toolTip));
+    // A menu shows tips only when asked to; its other items then show their captions as tips.
+    if (auto* menu = qobject_cast<QMenu*>(action_->parent()); menu && !toolTip.empty()) menu->setToolTipsVisible(true);
 }
 
 }  // namespace detail
@@ -73,6 +76,11 @@ void MenuItem::SetEnabled(bool enabled) {
 bool MenuItem::Checked() const { return impl_->checked; }
 void MenuItem::SetChecked(bool checked) {
     impl_->checked = checked;
+    impl_->ApplyState();
+}
+const std::string& MenuItem::ToolTipText() const { return impl_->toolTip; }
+void MenuItem::SetToolTipText(std::string text) {
+    impl_->toolTip = std::move(text);
     impl_->ApplyState();
 }
 bool MenuItem::Visible() const { return impl_->visible; }

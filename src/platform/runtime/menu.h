@@ -29,6 +29,9 @@ public:
     void SetEnabled(bool enabled);    // a disabled item cannot be chosen
     bool Checked() const;
     void SetChecked(bool checked);
+    // Shown when the pointer rests on the item, disabled or not (empty: none).
+    const std::string& ToolTipText() const;
+    void SetToolTipText(std::string text);
     bool Visible() const;
     void SetVisible(bool visible);
     // A key that chooses the item while its form is active, shown beside the

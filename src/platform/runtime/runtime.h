@@ -18,6 +18,7 @@
 #include "runtime/menu.h"
 #include "runtime/message_box.h"
 #include "runtime/mouse_pointer.h"
+#include "runtime/number_dialog.h"
 #include "runtime/picture_box.h"
 #include "runtime/print_on_bitmap.h"
 #include "runtime/random.h"
@@ -25,6 +26,7 @@
 #include "runtime/settings.h"
 #include "runtime/shape.h"
 #include "runtime/shell.h"
+#include "runtime/timer.h"
 #include "runtime/units.h"
 #include "runtime/windowless_application.h"
 

@@ -47,7 +47,7 @@ bool Session::ReadScreenFromCompositor(const Rectangle& request, const std::func
     Settle();
     std::vector<xcb_window_t> toHide;
     for (const auto& [window, record] : windows) {
-        if (!(record.extendedStyle & display::WS_EX_LAYERED) || !IsViewable(connection, window)) continue;
+        if (!record.LeftOutOfReads() || !IsViewable(connection, window)) continue;
         Rectangle outer;
         if (!OuterRectangle(connection, window, outer) || Intersect(outer, request).Empty()) continue;
         toHide.push_back(window);

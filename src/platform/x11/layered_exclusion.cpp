@@ -172,7 +172,7 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
     Rectangle bounds;
     if (hasShape) {
         for (const auto& [window, record] : windows) {
-            if (!(record.extendedStyle & display::WS_EX_LAYERED) || !IsViewable(connection, window)) continue;
+            if (!record.LeftOutOfReads() || !IsViewable(connection, window)) continue;
             Rectangle outer;
             if (!OuterRectangle(connection, window, outer)) continue;
             const Rectangle overlap = Intersect(outer, request);

@@ -27,6 +27,12 @@ struct WindowRecord {
     // A screen read holds the window hidden: a new shape waits in heldShape (held_shapes.h).
     bool shapeHeld = false;
     std::optional<std::vector<xcb_rectangle_t>> heldShape;
+    uint32_t displayAffinity = display::WDA_NONE;
+
+    // Screen reads leave the window out: see-through windows always, others when asked.
+    bool LeftOutOfReads() const {
+        return (extendedStyle & display::WS_EX_LAYERED) || displayAffinity == display::WDA_EXCLUDEFROMCAPTURE;
+    }
 };
 
 struct Session {
@@ -37,6 +43,7 @@ struct Session {
     std::shared_ptr<display::ScreenSource> screenSource;  // null: the root window is the screen
     std::map<xcb_window_t, WindowRecord> windows;
     bool hasShape = false;
+    bool hasCursorImage = false;
 
     // Lets our own windows finish painting and the server catch up.
     void Settle() {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "x11/area_choice.h"
 #include "x11/client_area.h"
+#include "x11/cursor_image.h"
 #include "x11/desktop_resources.h"
 #include "x11/screen_area_surface.h"
 #include "x11/session.h"
@@ -39,6 +41,7 @@ std::unique_ptr<X11Backend> X11Backend::Create(const BackendOptions& options, st
     session->reader.emplace(session->connection, *layout, options.useSharedMemory);
     session->screenSource = options.screenSource;
     session->hasShape = options.useShape && x11::HasShapeExtension(session->connection);
+    session->hasCursorImage = x11::HasCursorImage(session->connection);
     return std::unique_ptr<X11Backend>(new X11Backend(std::move(session)));
 }
 
@@ -259,5 +262,27 @@ bool X11Backend::ApplyColourKeyShape(display::HWND window, const gdi::PixelBuffe
 }
 
 double X11Backend::DesktopDotsPerInch() { return ResourceDotsPerInch(session_->connection); }
+
+bool X11Backend::SetWindowDisplayAffinity(display::HWND window, uint32_t affinity) {
+    if (affinity != display::WDA_NONE && affinity != display::WDA_EXCLUDEFROMCAPTURE) return false;
+    if (!window || !WindowExists(session_->connection, window.value)) return false;
+    if (!session_->windows.count(window.value)) ForgetGoneWindows();
+    session_->windows[window.value].displayAffinity = affinity;
+    // Left out by emptying its shape: without the Shape extension it cannot be.
+    return affinity == display::WDA_NONE || session_->hasShape || session_->screenSource;
+}
+
+// The compositor draws the pointer on a Wayland desktop, and XWayland's is not it.
+bool X11Backend::CanGiveCursorImage() { return session_->hasCursorImage && !session_->screenSource; }
+
+bool X11Backend::CursorImage(display::CURSORIMAGE& out) {
+    return CanGiveCursorImage() && ReadCursorImage(session_->connection, out);
+}
+
+// XWayland sees the pointer only over X windows: the desktop must do the choosing there.
+display::AreaChoice X11Backend::ChooseArea(display::RECT& out) {
+    if (session_->screenSource) return display::AreaChoice::Unavailable;
+    return x11::ChooseArea(session_->connection, session_->paintPump, out);
+}
 
 }  // namespace x11

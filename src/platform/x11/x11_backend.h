@@ -40,6 +40,10 @@ public:
     bool SetLayeredWindowAttributes(display::HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) override;
     bool ApplyColourKeyShape(display::HWND window, const gdi::PixelBuffer& renderedPixels) override;
     double DesktopDotsPerInch() override;
+    bool SetWindowDisplayAffinity(display::HWND window, uint32_t affinity) override;
+    bool CursorImage(display::CURSORIMAGE& out) override;
+    bool CanGiveCursorImage() override;
+    display::AreaChoice ChooseArea(display::RECT& out) override;
 
     bool UsesSharedMemory() const;
     bool HasShapeExtension() const;

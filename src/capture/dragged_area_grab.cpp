@@ -1,0 +1,44 @@
+#include "capture/dragged_area_grab.h"
+
+#include "capture/grab_failure.h"
+#include "capture/grab_into_view.h"
+#include "display/display.h"
+#include "numbers/numbers.h"
+#include "runtime/display_scale.h"
+
+namespace tarnvel {
+
+std::optional<ScreenArea> DragScreenArea() {
+    display::RECT chosen;
+    switch (display::ChooseScreenArea(&chosen)) {
+        case display::AreaChoice::Chosen:
+            return ScreenArea{chosen.left, chosen.top, chosen.right - chosen.left, chosen.bottom - chosen.top};
+        case display::AreaChoice::Cancelled: return std::nullopt;
+        case display::AreaChoice::PointerHeld:
+            throw platform::RuntimeError(platform::RuntimeError::PermissionDenied().Number(), "Tarnvel",
+                                         "An area cannot be dragged now.")
+                .WithCause("Another program holds the pointer or the keyboard.");
+        case display::AreaChoice::Unavailable: break;
+    }
+    throw platform::RuntimeError(platform::RuntimeError::PermissionDenied().Number(), "Tarnvel",
+                                 "An area cannot be dragged on this desktop.")
+        .WithCause("The desktop does not let a program follow the pointer over other windows.");
+}
+
+GrabSize ShownSizeOf(const ScreenArea& area) {
+    const double twipsPerPixel = runtime::CurrentDisplayScale().TwipsPerPixel();
+    return {platform::ToInt32(static_cast<float>(area.width * twipsPerPixel)),
+            platform::ToInt32(static_cast<float>(area.height * twipsPerPixel))};
+}
+
+void GrabDraggedArea(ImageView& view, bool borderChecked) {
+    try {
+        const std::optional<ScreenArea> area = DragScreenArea();
+        if (!area) return;
+        GrabIntoView(view, *area, ShownSizeOf(*area), borderChecked);
+    } catch (const platform::RuntimeError& failure) {
+        ShowGrabFailure(failure);
+    }
+}
+
+}  // namespace tarnvel
