@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "grabframe/grab_frame_layout.h"
 #include "numbers/numbers.h"
+#include "runtime/display_scale.h"
 #include "runtime/screen.h"
 #include "runtime/units.h"
 
@@ -127,19 +128,51 @@ void GrabFrame::HandleResize() {
 
 void GrabFrame::HandleUnload() { target_.grabFrameOpen = false; }
 
+// The frame goes where the pointer has gone since the press, both measured
+// on the screen: the pointer's place in the strip is measured from where the
+// window system has the frame, which lags behind the moves a window manager
+// has yet to carry out, and some window managers apply only part of a move
+// asked for in two steps or place a frame-inclusive position a pixel off. So
+// the client area is asked for where the display had it at the press plus
+// the pointer's way, in one request; a display that cannot place client
+// areas gets the form's own move.
 void GrabFrame::BeginFrameDrag(float x, float y) {
     FrameDragStartX = platform::ToInt32(x);
     FrameDragStartY = platform::ToInt32(y);
+    const runtime::PointerPlace pointer = runtime::PointerAtMouseEvent();
+    FrameDragPointerX = pointer.x;
+    FrameDragPointerY = pointer.y;
+    FrameDragLeft = Left();
+    FrameDragTop = Top();
+    display::RECT client;
+    FrameDragOnDisplay = display::GetClientScreenRect(hWnd(), &client);
+    FrameDragClientX = client.left;
+    FrameDragClientY = client.top;
     FrameDragActive = true;
 }
 
-void GrabFrame::ContinueFrameDrag(float x, float y) {
-    if (!FrameDragActive) return;
-    SetLeft(Left() + x - static_cast<float>(FrameDragStartX));
-    SetTop(Top() + y - static_cast<float>(FrameDragStartY));
+void GrabFrame::ContinueFrameDrag(float, float) {
+    if (FrameDragActive) FollowThePointer();
 }
 
-void GrabFrame::EndFrameDrag() { FrameDragActive = false; }
+// Where the button is let go is where the frame stays, whatever moves went before.
+void GrabFrame::EndFrameDrag() {
+    if (FrameDragActive) FollowThePointer();
+    FrameDragActive = false;
+}
+
+void GrabFrame::FollowThePointer() {
+    const runtime::PointerPlace pointer = runtime::PointerAtMouseEvent();
+    const float movedX = pointer.x - FrameDragPointerX, movedY = pointer.y - FrameDragPointerY;
+    if (FrameDragOnDisplay) {
+        const runtime::DisplayScale& scale = runtime::CurrentDisplayScale();
+        if (display::MoveClientArea(hWnd(), FrameDragClientX + scale.NearestPixels(movedX),
+                                    FrameDragClientY + scale.NearestPixels(movedY))) {
+            return;
+        }
+    }
+    Move(FrameDragLeft + movedX, FrameDragTop + movedY);
+}
 
 void GrabFrame::CloseFrame() { Unload(); }
 

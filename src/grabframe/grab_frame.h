@@ -50,6 +50,15 @@ public:
     bool FrameDragActive = false;
     int32_t FrameDragStartX = 0;   // where the strip was pressed, in its own twips
     int32_t FrameDragStartY = 0;
+    // Where the pointer was on the screen at the press, and where the frame was (twips).
+    float FrameDragPointerX = 0;
+    float FrameDragPointerY = 0;
+    float FrameDragLeft = 0;
+    float FrameDragTop = 0;
+    // Where the display had the client area at the press (pixels), when it can say.
+    bool FrameDragOnDisplay = false;
+    int32_t FrameDragClientX = 0;
+    int32_t FrameDragClientY = 0;
 
 private:
     void HandleLoad();
@@ -61,6 +70,7 @@ private:
     void BeginFrameDrag(float x, float y);
     void ContinueFrameDrag(float x, float y);
     void EndFrameDrag();
+    void FollowThePointer();
     void CloseFrame();
 
     GrabFrameTarget target_;

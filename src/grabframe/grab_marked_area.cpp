@@ -6,8 +6,7 @@
 #include "grabframe/grab_frame.h"
 #include "grabframe/grab_rectangle.h"
 #include "numbers/numbers.h"
-#include "runtime/screen.h"
-#include "runtime/units.h"
+#include "runtime/display_scale.h"
 
 namespace tarnvel {
 
@@ -18,15 +17,16 @@ namespace {
 ClientOrigin ClientAreaOrigin(const GrabFrame& frame) {
     display::RECT client;
     if (display::GetClientScreenRect(frame.hWnd(), &client)) return {client.left, client.top};
-    return {runtime::WholePixels(frame.Left(), runtime::Screen().TwipsPerPixelX()),
-            runtime::WholePixels(frame.Top(), runtime::Screen().TwipsPerPixelY())};
+    const runtime::DisplayScale& scale = runtime::CurrentDisplayScale();
+    return {scale.PlacedPixels(frame.Left()), scale.PlacedPixels(frame.Top())};
 }
 
 }  // namespace
 
 void GrabFrame::GrabMarkedArea() {
-    const GrabPixels area = GrabRectangle(ClientAreaOrigin(*this), markedRectangle.Left(), markedRectangle.Top(), markedRectangle.Width(), markedRectangle.Height(),
-                                          runtime::Screen().TwipsPerPixelX(), runtime::Screen().TwipsPerPixelY());
+    const GrabPixels area = GrabRectangle(ClientAreaOrigin(*this), markedRectangle.Left(), markedRectangle.Top(),
+                                          markedRectangle.Width(), markedRectangle.Height(),
+                                          runtime::CurrentDisplayScale());
     // A marked rectangle of less than a pixel has nothing to grab.
     if (area.width <= 0 || area.height <= 0) return;
     // The view shows the whole grabbed pixels; the proportional stretch

@@ -1,17 +1,14 @@
 #include "grabframe/grab_rectangle.h"
 
-#include "runtime/units.h"
-
 namespace tarnvel {
 
 GrabPixels GrabRectangle(ClientOrigin origin, float areaLeft, float areaTop, float areaWidth, float areaHeight,
-                         float twipsPerPixelX, float twipsPerPixelY) {
-    using runtime::WholePixels;
+                         const runtime::DisplayScale& scale) {
     GrabPixels pixels;
-    pixels.left = origin.x + WholePixels(areaLeft, twipsPerPixelX);
-    pixels.top = origin.y + WholePixels(areaTop, twipsPerPixelY);
-    pixels.width = WholePixels(areaWidth, twipsPerPixelX);
-    pixels.height = WholePixels(areaHeight, twipsPerPixelY);
+    pixels.left = origin.x + scale.PlacedPixels(areaLeft);
+    pixels.top = origin.y + scale.PlacedPixels(areaTop);
+    pixels.width = scale.PlacedPixels(areaWidth);
+    pixels.height = scale.PlacedPixels(areaHeight);
     return pixels;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/display_scale.h"
+
 namespace tarnvel {
 
 struct GrabPixels {
@@ -17,11 +19,11 @@ struct ClientOrigin {
     int32_t x = 0, y = 0;
 };
 
-// markedRectangle's place inside the client area and its size in twips; each value is
-// taken to whole device pixels as runtime::WholePixels does (rounded, then
-// divided by the whole twips per pixel, truncating; exact where twips per
-// pixel are fractional), so a part pixel never counts.
+// markedRectangle's place inside the client area and its size in twips, taken
+// to device pixels as the runtime places the control itself
+// (DisplayScale::PlacedPixels): the grab covers exactly the pixels its outline
+// is drawn on, at every DPI, a half pixel included or left out as the outline is.
 GrabPixels GrabRectangle(ClientOrigin origin, float areaLeft, float areaTop, float areaWidth, float areaHeight,
-                         float twipsPerPixelX, float twipsPerPixelY);
+                         const runtime::DisplayScale& scale);
 
 }  // namespace tarnvel

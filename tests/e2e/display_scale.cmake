@@ -1,4 +1,4 @@
-# The program at 100, 150 and 200 % and on two monitors, under openbox and
+# The program at 100, 110, 125, 130, 140, 150 and 200 % and on two monitors, under openbox and
 # (at 200 % and on two monitors) under icewm too, each on a private
 # Xvfb with its own DPI (Xft.dpi) and RandR monitors.
 # Printing goes to the test printer (TARNVEL_TEST_PDF_DIR from the test command).

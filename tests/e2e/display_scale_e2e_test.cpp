@@ -1,4 +1,4 @@
-// Tarnvel at 100 %, 150 % and 200 % (Xft.dpi, and QT_SCALE_FACTOR) and on two
+// Tarnvel at 100 %, 110 to 150 % and 200 % (Xft.dpi, and QT_SCALE_FACTOR) and on two
 // RandR monitors, as a user meets it: each on a desktop of its own with a
 // patterned screen; the whole screen and areas grabbed, saved as BMP files
 // and compared pixel for pixel with screenshots taken by xwd and ImageMagick;
@@ -461,6 +461,11 @@ INSTANTIATE_TEST_SUITE_P(
     Scales, ScaledDesktopEndToEnd,
     testing::Values(
         ScaleCase{"At96Dpi", {1024, 768, 96, {}}, nullptr, 96, 480, 30, {}},
+        // The scales people pick between 100 % and 150 %: markedRectangle's twips fall on half pixels there.
+        ScaleCase{"At110DpiFromXftDpi", {1174, 880, 110, {}}, nullptr, 110, 550, 34, {{300, 420}}},
+        ScaleCase{"At120DpiFromXftDpi", {1280, 960, 120, {}}, nullptr, 120, 600, 38, {{301, 421}}},
+        ScaleCase{"At130DpiFromXftDpi", {1386, 1040, 130, {}}, nullptr, 130, 650, 40, {{303, 433}}},
+        ScaleCase{"At140DpiFromXftDpi", {1494, 1120, 140, {}}, nullptr, 140, 700, 40, {{305, 447}}},
         ScaleCase{"At144DpiFromXftDpi", {1536, 1152, 144, {}}, nullptr, 144, 730, 40, {}, true},
         ScaleCase{"At192DpiFromXftDpi", {2048, 1536, 192, {}}, nullptr, 192, 980, 40, {}, true},
         ScaleCase{"At192DpiFromQtScaleFactor", {2048, 1536, 0, {}}, "2", 192, 980, 40, {}},

@@ -24,6 +24,24 @@ constexpr char kIceWmPreferences[] = "ShowTaskBar=0\n";
 // that the grab frame gets the border the design gives it.
 constexpr char kIceWmWindowOptions[] = "tarnvel.dBorder: 1\n";
 
+// i3 tiles unless told: every window floats, as on a desktop of overlapping
+// windows. No bar: its clock would change the screen.
+constexpr char kI3Configuration[] =
+    "# i3 config file (v4)\n"
+    "font pango:monospace 8\n"
+    "for_window [class=\".*\"] floating enable\n";
+// fvwm3's stock focus (sloppy, a click raises) without its panels and pager,
+// which would change the screen.
+constexpr char kFvwm3Configuration[] =
+    "DesktopSize 1x1\n"
+    "Style * SloppyFocus, MouseFocusClickRaises\n";
+// jwm's stock focus (sloppy) without its tray, whose clock would change the screen.
+constexpr char kJwmConfiguration[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<JWM>\n"
+    "  <FocusModel>sloppy</FocusModel>\n"
+    "</JWM>\n";
+
 // The environment a window manager runs in: a home and XDG folders of its own.
 std::vector<std::string> PrivateEnvironment(const fs::path& home) {
     return {"env",
@@ -50,6 +68,9 @@ std::string WindowManagerName(WindowManager manager) {
     switch (manager) {
         case WindowManager::Openbox: return "openbox";
         case WindowManager::IceWm: return "icewm";
+        case WindowManager::I3: return "i3";
+        case WindowManager::Fvwm3: return "fvwm3";
+        case WindowManager::Jwm: return "jwm";
     }
     return "unknown";
 }
@@ -82,6 +103,27 @@ std::unique_ptr<BackgroundProgram> StartWindowManager(WindowManager manager, con
                 return nullptr;
             }
             command.insert(command.end(), {"ICEWM_PRIVCFG=" + configuration.string(), "icewm"});
+            break;
+        }
+        case WindowManager::I3:
+        case WindowManager::Fvwm3:
+        case WindowManager::Jwm: {
+            const fs::path configuration = home / (name + ".config");
+            const char* text = manager == WindowManager::I3      ? kI3Configuration
+                               : manager == WindowManager::Fvwm3 ? kFvwm3Configuration
+                                                                 : kJwmConfiguration;
+            if (!WriteFile(configuration, text)) {
+                failure = "could not write " + configuration.string();
+                return nullptr;
+            }
+            if (manager == WindowManager::I3) {
+                // Its socket in the private home, and no log in shared memory.
+                command.insert(command.end(), {"i3", "-c", configuration.string(), "--shmlog-size", "0"});
+            } else if (manager == WindowManager::Fvwm3) {
+                command.insert(command.end(), {"fvwm3", "-f", configuration.string()});
+            } else {
+                command.insert(command.end(), {"jwm", "-f", configuration.string()});
+            }
             break;
         }
     }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "capture/stamp_watermark.h"
 #include "grab_frame_fixture.h"
 #include "numbers/numbers.h"
+#include "runtime/detail/control_impl.h"
 #include "view/reset_view.h"
 
 namespace grabframetest {
@@ -88,15 +90,28 @@ TEST_F(FrameGrabTest, TheViewHoldsExactlyWhatLiesUnderTheMarkedArea) {
     EXPECT_TRUE(desktop->Window(frame.hWnd())->topmost);
 }
 
-TEST_F(FrameGrabTest, AnAreaFourteenTwipsOverAWholePixelIsTruncated) {
+// A size between whole pixels grabs the pixels markedRectangle is drawn on: 2414 twips
+// (160.9 pixels) are drawn on 161, 2406 (160.4) on 160.
+TEST_F(FrameGrabTest, AnAreaBetweenWholePixelsGrabsThePixelsItIsDrawnOn) {
     tarnvel::GrabFrame& frame = PlaceFrame(3000, 1500);
-    frame.markedRectangle.SetWidth(2414);
-    frame.markedRectangle.SetHeight(2024);
-    testsupport::Click(frame.grabButton);
-    const testsupport::PixelSize size = testsupport::PictureSize(main->originalGrab.Picture());
-    EXPECT_EQ(size.width, 160);
-    EXPECT_EQ(size.height, 134);
-    EXPECT_EQ(main->View().Grab().width, platform::ToInt32(frame.markedRectangle.Width()));
+    struct SizeCase {
+        float width, height;
+        int32_t pixelsWide, pixelsHigh;
+    };
+    for (const SizeCase& c : {SizeCase{2414, 2024, 161, 135}, SizeCase{2406, 2016, 160, 134}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " twips");
+        frame.markedRectangle.SetWidth(c.width);
+        frame.markedRectangle.SetHeight(c.height);
+        testsupport::Click(frame.grabButton);
+        const QWidget* drawn = static_cast<const runtime::Control&>(frame.markedRectangle).Impl().Widget();
+        ASSERT_NE(drawn, nullptr);
+        const testsupport::PixelSize size = testsupport::PictureSize(main->originalGrab.Picture());
+        EXPECT_EQ(size.width, drawn->width());
+        EXPECT_EQ(size.height, drawn->height());
+        EXPECT_EQ(size.width, c.pixelsWide);
+        EXPECT_EQ(size.height, c.pixelsHigh);
+        EXPECT_EQ(main->View().Grab().width, platform::ToInt32(frame.markedRectangle.Width()));
+    }
 }
 
 TEST_F(FrameGrabTest, PartlyOffTheScreenTheGrabKeepsItsSizeWithTheOutsideBlack) {

@@ -12,8 +12,12 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -129,6 +133,7 @@ public:
     int32_t FilterIndex() const { return IndexOfFilter(selectedNameFilter()); }
 
     void accept() override {
+        KeepTheTypedName();
         // The name goes back in a buffer of fixed size; one that does not fit
         // is refused here, while the user can still shorten it.
         const QStringList files = selectedFiles();
@@ -150,6 +155,25 @@ protected:
     }
 
 private:
+    // While a path is typed the list picks out what each part names (the
+    // folder "grabs" on the way to "grabs/shot.bmp") and drops that pick again
+    // only while the name box has the focus, which a window manager whose
+    // focus follows the pointer may have taken elsewhere. The toolkit then
+    // takes the pick over the name typed: it opened the folder and saved
+    // nothing. What is picked in the list and is not the name typed goes.
+    void KeepTheTypedName() {
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const auto* list = findChild<QListView*>(QStringLiteral("listView"));
+        if (!name || name->text().isEmpty() || !list || !list->selectionModel()) return;
+        const QString typed = QFileInfo(name->text()).fileName();
+        for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+            if (row.data().toString() != typed) {
+                list->selectionModel()->clearSelection();
+                return;
+            }
+        }
+    }
+
     // 1-based; Qt names a filter by its whole string or, with the details
     // hidden, by the part shown.
     int32_t IndexOfFilter(const QString& filter) const {
@@ -180,7 +204,13 @@ private:
 // window the dialog blocks: the start of a name typed at once was lost. Such
 // keys are held, with any typed after them, until the dialog has the focus,
 // then handed to it in the order typed, as the platform this dialog stands
-// in for queues type-ahead. Only on X; elsewhere the filter sees no keys.
+// in for queues type-ahead. A window manager whose focus follows the pointer
+// gives the input focus back to the main window under it whenever the name
+// box's completion list closes (at each "/" typed), and the toolkit sends
+// keys to the window with the input focus whatever window they are sent to:
+// a key for the blocked main window is held, and the focus is handed from
+// the main window to the dialog; the keys go to it once it has it. Only on X; elsewhere the
+// filter sees no keys.
 class TypeAheadToDialog : public QAbstractNativeEventFilter {
 public:
     TypeAheadToDialog(QWidget* owner, QWidget& dialog) : owner_(owner ? owner->window() : nullptr), dialog_(dialog) {
@@ -202,6 +232,18 @@ public:
         if (type != "xcb_generic_event_t" || !dialog_.isVisible()) return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7F;
+        if (kind == XCB_FOCUS_IN) {
+            const auto& focus = *reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus.detail == XCB_NOTIFY_DETAIL_POINTER) return false;
+            inputOnOwner_ = IsOwner(focus.event);
+            if (inputOnOwner_) {
+                TakeFocusFromOwner();
+            } else if (!held_.empty()) {
+                // After the toolkit has taken the focus change in.
+                QTimer::singleShot(0, &lifetime_, [this] { HandOver(); });
+            }
+            return false;
+        }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
         if (event->response_type & 0x80) {  // one we handed over: the toolkit takes it as typed
             if (inFlight_ > 0 && --inFlight_ == 0) HandOver();
@@ -209,7 +251,12 @@ public:
         }
         // Press and release share one layout.
         const auto& key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
-        if (!KeysReachDialog() || !held_.empty() || inFlight_ > 0) {
+        if (IsOwner(key.event) && !inputOnOwner_) {
+            // The server gives keys to the window with the input focus: the main window has it.
+            inputOnOwner_ = true;
+            TakeFocusFromOwner();
+        }
+        if (!KeysReachDialog() || inputOnOwner_ || !held_.empty() || inFlight_ > 0) {
             held_.push_back(key);
             HandOver();
             return true;
@@ -227,10 +274,25 @@ private:
         return owner_ && focus != owner_->windowHandle();
     }
 
+    // The program has the input focus, on a window of its own the dialog
+    // blocks: it hands it to the dialog itself, as a client that has the
+    // focus may, asking nothing of the window manager.
+    void TakeFocusFromOwner() {
+        if (!dialog_.isVisible()) return;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(dialog_.winId()),
+                            XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+    bool IsOwner(xcb_window_t window) const {
+        const QWindow* blocked = owner_ ? owner_->windowHandle() : nullptr;
+        return blocked && window == static_cast<xcb_window_t>(blocked->winId());
+    }
+
     // The held keys, sent to the dialog's window once it has the focus and
     // the last keys handed over have come back.
     void HandOver() {
-        if (held_.empty() || inFlight_ > 0 || !KeysReachDialog()) return;
+        if (held_.empty() || inFlight_ > 0 || inputOnOwner_ || !KeysReachDialog()) return;
         const auto window = static_cast<xcb_window_t>(dialog_.winId());
         for (xcb_key_press_event_t key : held_) {
             key.event = window;
@@ -251,6 +313,8 @@ private:
     QMetaObject::Connection focusWatch_;
     std::vector<xcb_key_press_event_t> held_;
     std::size_t inFlight_ = 0;
+    bool inputOnOwner_ = false;  // the server's input focus is on the blocked main window
+    QObject lifetime_;           // a hand-over still queued goes with this filter
 };
 
 }  // namespace

@@ -220,6 +220,11 @@ bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t w
     return backend && backend->SetWindowPos(window, insertAfter, x, y, width, height, flags);
 }
 
+bool MoveClientArea(HWND window, int32_t x, int32_t y) {
+    DisplayBackend* backend = Backend();
+    return backend && window && backend->MoveClientArea(window, x, y);
+}
+
 int32_t GetWindowLongA(HWND window, int index) {
     DisplayBackend* backend = Backend();
     return backend ? backend->GetWindowLong(window, index) : 0;

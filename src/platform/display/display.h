@@ -85,6 +85,15 @@ public:
     }
     virtual bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width,
                               int32_t height, uint32_t flags) = 0;
+    // Asks for the window's client area at x, y on the screen (device pixels),
+    // whatever frame the window manager draws round it. False when the
+    // backend cannot say where a client area goes.
+    virtual bool MoveClientArea(HWND window, int32_t x, int32_t y) {
+        (void)window;
+        (void)x;
+        (void)y;
+        return false;
+    }
     virtual int32_t GetWindowLong(HWND window, int index) = 0;
     virtual int32_t SetWindowLong(HWND window, int index, int32_t value) = 0;
     virtual bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) = 0;
@@ -174,6 +183,9 @@ bool GetWindowRect(HWND window, RECT* rect);
 bool GetClientScreenRect(HWND window, RECT* rect);
 bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t width, int32_t height,
                   uint32_t flags);
+// The client area's top-left corner to x, y on the screen, in pixels (the
+// counterpart of GetClientScreenRect); false when the display cannot.
+bool MoveClientArea(HWND window, int32_t x, int32_t y);
 int32_t GetWindowLongA(HWND window, int index);
 int32_t SetWindowLongA(HWND window, int index, int32_t value);
 bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags);

@@ -4,10 +4,14 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "display/display.h"
 #include "ole/picture.h"
@@ -19,6 +23,7 @@
 #include "runtime/detail/windowless_start.h"
 #include "runtime/display_scale.h"
 #include "x11/client_area.h"
+#include "x11/descriptor_watch.h"
 
 namespace runtime {
 
@@ -33,6 +38,21 @@ int& OnXWaylandWhenWayland(int& argc) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (wayland && *wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     return argc;
+}
+
+// The display layer's own connections are heard in the toolkit's loop. The
+// notifier belongs to the application, which takes it along if it goes first.
+struct DescriptorNotifier {
+    QPointer<QSocketNotifier> notifier;
+    ~DescriptorNotifier() { delete notifier.data(); }
+};
+
+std::shared_ptr<void> WatchWithTheLoop(int descriptor, std::function<void()> ready) {
+    auto watch = std::make_shared<DescriptorNotifier>();
+    watch->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(watch->notifier, &QSocketNotifier::activated, watch->notifier,
+                     [ready = std::move(ready)] { ready(); });
+    return watch;
 }
 
 int& PreparedFor(Application::Windows windows, int& argc) {
@@ -73,6 +93,7 @@ Application::Application(int& argc, char** argv, Windows windows)
         [](const std::string& line) { std::fprintf(stderr, "tarnvel: %s\n", line.c_str()); });
     // A form's client area lies below its menu bar, inside the same native window.
     x11::SetClientAreaLookup(detail::ClientAreaInsideWindow);
+    x11::SetDescriptorWatcher(WatchWithTheLoop);
     // The frame's size comes after the first Resize: Resize runs again when it does.
     detail::StartFrameExtentsWatch();
     // Xlib's records of the toolkit's requests would otherwise grow all session.
@@ -85,6 +106,7 @@ Application::~Application() {
     display::SetPaintPump(nullptr);
     display::SetScreenRefusedTeller(nullptr);
     x11::SetClientAreaLookup(nullptr);
+    x11::SetDescriptorWatcher(nullptr);
     detail::StopFrameExtentsWatch();
     detail::StopRetiringDisplayRequests();
     current = nullptr;

@@ -57,6 +57,7 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
 void DeliverMouse(MouseAction action, QMouseEvent& event, QWidget& widget, const MouseTarget& target,
                   double xPixelsToScale, double yPixelsToScale, double originX, double originY) {
     event.accept();
+    NotePointerPlace(event);
     const QPointF position = event.position();
     const float x = static_cast<float>((position.x() - originX) * xPixelsToScale);
     const float y = static_cast<float>((position.y() - originY) * yPixelsToScale);

@@ -34,6 +34,10 @@ int32_t DisplayScale::WholePixels(double twips) const { return runtime::WholePix
 
 int32_t DisplayScale::LogicalPixels(double twips) const { return Clamped(twips / TwipsPerLogicalPixel()); }
 
+int32_t DisplayScale::PlacedPixels(double twips) const {
+    return LogicalToDevice(platform::ToInt32(twips / TwipsPerLogicalPixel()));
+}
+
 int32_t DisplayScale::LogicalToDevice(double logicalPixels) const { return Clamped(logicalPixels * devicePixelRatio_); }
 
 int32_t DisplayScale::DeviceToLogical(double devicePixels) const { return Clamped(devicePixels / devicePixelRatio_); }

@@ -31,6 +31,11 @@ public:
 
     // Twips to and from the toolkit's logical pixels (widget geometry, mouse positions).
     int32_t LogicalPixels(double twips) const;
+    // Twips to the device pixels a control placed at them covers: its logical
+    // pixels as every control is laid out (LogicalPixels), then device pixels.
+    // What a control shows on the screen is where these say; a length past 32
+    // bits raises Overflow.
+    int32_t PlacedPixels(double twips) const;
     double LogicalToTwips(double logicalPixels) const { return logicalPixels * TwipsPerLogicalPixel(); }
     // Logical pixels to device pixels and back, to the nearest.
     int32_t LogicalToDevice(double logicalPixels) const;

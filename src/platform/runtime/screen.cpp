@@ -1,9 +1,11 @@
 #include "runtime/screen.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include "display/display.h"
+#include "runtime/detail/control_impl.h"
 #include "runtime/display_scale.h"
 
 namespace runtime {
@@ -26,6 +28,11 @@ QSize DesktopPixels() {
     return QSize(0, 0);
 }
 
+PointerPlace& LastPointerPlace() {
+    static PointerPlace place;
+    return place;
+}
+
 }  // namespace
 
 float ScreenObject::Width() const {
@@ -43,5 +50,18 @@ ScreenObject& Screen() {
     static ScreenObject screen;
     return screen;
 }
+
+PointerPlace PointerAtMouseEvent() { return LastPointerPlace(); }
+
+namespace detail {
+
+void NotePointerPlace(const QMouseEvent& event) {
+    // The toolkit's global position is in its logical pixels.
+    const QPointF global = event.globalPosition();
+    const double twips = CurrentDisplayScale().TwipsPerLogicalPixel();
+    LastPointerPlace() = {static_cast<float>(global.x() * twips), static_cast<float>(global.y() * twips)};
+}
+
+}  // namespace detail
 
 }  // namespace runtime

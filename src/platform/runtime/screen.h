@@ -18,4 +18,13 @@ public:
 // The one Screen object. Needs the Application.
 ScreenObject& Screen();
 
+// Where the pointer was on the screen at the mouse event being handled (or
+// the last one), in twips from the desktop's top-left corner. It is the
+// window system's own word on the pointer, so it holds even while a window
+// manager has yet to confirm where it put the window the event came to.
+struct PointerPlace {
+    float x = 0, y = 0;
+};
+PointerPlace PointerAtMouseEvent();
+
 }  // namespace runtime

@@ -8,7 +8,9 @@
 #include "x11/cursor_image.h"
 #include "x11/desktop_resources.h"
 #include "x11/screen_area_surface.h"
+#include "x11/placement_follower.h"
 #include "x11/session.h"
+#include "x11/stacking_guard.h"
 #include "x11/window_shape.h"
 #include "x11/window_tree.h"
 
@@ -100,9 +102,11 @@ bool X11Backend::ClientRect(display::HWND window, display::RECT& out) {
 
 // Window managers place a new window where they like unless its size hints say
 // the position (and size) were asked for: say so, keeping the other hints.
-void X11Backend::MarkPlacementAsAsked(uint32_t window, uint16_t configureMask) {
-    constexpr uint32_t kUserPosition = 1, kUserSize = 2;
-    constexpr uint32_t kHintWords = 18;
+// A place given for the client area itself asks for static gravity, which
+// tells the window manager so.
+void X11Backend::MarkPlacementAsAsked(uint32_t window, uint16_t configureMask, bool clientPlaced) {
+    constexpr uint32_t kUserPosition = 1, kUserSize = 2, kWindowGravity = 1u << 9;
+    constexpr uint32_t kHintWords = 18, kGravityWord = 17;
     const Connection& connection = session_->connection;
     std::vector<uint32_t> hints(kHintWords, 0);
     if (auto current = GetProperty(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, kHintWords);
@@ -113,6 +117,10 @@ void X11Backend::MarkPlacementAsAsked(uint32_t window, uint16_t configureMask) {
     }
     if (configureMask & XCB_CONFIG_WINDOW_X) hints[0] |= kUserPosition;
     if (configureMask & XCB_CONFIG_WINDOW_WIDTH) hints[0] |= kUserSize;
+    if (clientPlaced) {
+        hints[0] |= kWindowGravity;
+        hints[kGravityWord] = XCB_GRAVITY_STATIC;
+    }
     xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, kHintWords, hints.data());
 }
@@ -149,6 +157,9 @@ void X11Backend::MakeTopmost(uint32_t window, bool mapped) {
     // Without a window manager this alone raises it; with one it is a restack request.
     const uint32_t stackMode = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(connection.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
+    // Some window managers ignore the state, or let a window they raise cover it.
+    if (!stackingGuard_) stackingGuard_ = std::make_unique<StackingGuard>();
+    stackingGuard_->Keep(window);
 }
 
 bool X11Backend::SetWindowPos(display::HWND window, display::HWND insertAfter, int32_t x, int32_t y, int32_t width,
@@ -198,6 +209,26 @@ bool X11Backend::SetWindowPos(display::HWND window, display::HWND insertAfter, i
     }
     // Done when it returns, as far as any client can see.
     connection.Sync();
+    return true;
+}
+
+// Asked as xdotool's windowmove and a pager ask: the window's own place,
+// which under static gravity is where its client area goes. Sent without a
+// round trip, as a drag sends one after another.
+bool X11Backend::MoveClientArea(display::HWND window, int32_t x, int32_t y) {
+    const Connection& connection = session_->connection;
+    if (!window || window.value == connection.Root() || !WindowExists(connection, window.value)) return false;
+    const uint32_t values[] = {static_cast<uint32_t>(std::clamp<int32_t>(x, -32768, 32767)),
+                               static_cast<uint32_t>(std::clamp<int32_t>(y, -32768, 32767))};
+    MarkPlacementAsAsked(window.value, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, true);
+    if (!placementFollower_) placementFollower_ = std::make_unique<PlacementFollower>();
+    if (placementFollower_->Usable()) {
+        xcb_flush(connection.get());
+        placementFollower_->Ask(window.value, x, y);
+        return true;
+    }
+    xcb_configure_window(connection.get(), window.value, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection.get());
     return true;
 }
 

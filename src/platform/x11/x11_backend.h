@@ -12,6 +12,8 @@
 namespace x11 {
 
 struct Session;
+class StackingGuard;
+class PlacementFollower;
 
 struct BackendOptions {
     bool useSharedMemory = true;       // MIT-SHM reads when the server offers them
@@ -35,6 +37,7 @@ public:
     bool ClientRect(display::HWND window, display::RECT& out) override;
     bool SetWindowPos(display::HWND window, display::HWND insertAfter, int32_t x, int32_t y, int32_t width,
                       int32_t height, uint32_t flags) override;
+    bool MoveClientArea(display::HWND window, int32_t x, int32_t y) override;
     int32_t GetWindowLong(display::HWND window, int index) override;
     int32_t SetWindowLong(display::HWND window, int index, int32_t value) override;
     bool SetLayeredWindowAttributes(display::HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) override;
@@ -51,10 +54,14 @@ public:
 private:
     explicit X11Backend(std::shared_ptr<Session> session);
     void MakeTopmost(uint32_t window, bool mapped);
-    void MarkPlacementAsAsked(uint32_t window, uint16_t configureMask);
+    void MarkPlacementAsAsked(uint32_t window, uint16_t configureMask, bool clientPlaced = false);
     void ForgetGoneWindows();
 
     std::shared_ptr<Session> session_;
+    // Made with the first topmost window.
+    std::unique_ptr<StackingGuard> stackingGuard_;
+    // Made with the first move of a client area.
+    std::unique_ptr<PlacementFollower> placementFollower_;
 };
 
 }  // namespace x11

@@ -53,6 +53,9 @@ enum class MouseAction { Press, Move, Release };
 void DeliverMouse(MouseAction action, QMouseEvent& event, QWidget& widget, const MouseTarget& target,
                   double xPixelsToScale, double yPixelsToScale, double originX, double originY);
 
+// Keeps where on the screen the pointer was at this event, for PointerAtMouseEvent.
+void NotePointerPlace(const QMouseEvent& event);
+
 class ControlImpl {
 public:
     ControlImpl(Container& parent, std::string name);
