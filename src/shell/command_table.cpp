@@ -60,7 +60,10 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.definedSizeItem.OnClick, NoAction},
         {window.selectAreaItem.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
         {window.wholeScreenItem.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
-        {window.activeWindowItem.OnClick, NoAction},
+        {window.activeWindowItem.OnClick, [](MainWindow& form) { form.GrabActiveWindow(); }},
+        {window.pickWindowItem.OnClick, [](MainWindow& form) { form.GrabPickedWindow(); }},
+        {window.windowFramesItem.OnClick, [](MainWindow& form) { form.grabChoices_.ToggleWindowFrames(); }},
+        {window.stampGrabsItem.OnClick, [](MainWindow& form) { form.grabChoices_.ToggleStamp(); }},
         // ---- Image ----
         {window.resetItem.OnClick, [](MainWindow& form) { ResetView(form.View()); }},
         {window.showBorderItem.OnClick, [](MainWindow& form) { ToggleBorder(form.View(), form.showBorderItem); }},

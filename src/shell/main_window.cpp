@@ -3,6 +3,7 @@
 #include "capture/capture_methods.h"
 #include "capture/product_address.h"
 #include "capture/whole_screen_grab.h"
+#include "capture/window_grab.h"
 #include "kernel/path_checks.h"
 #include "numbers/runtime_error.h"
 #include "save/save_picture_file.h"
@@ -117,6 +118,10 @@ ole::PictureRef MainWindow::CaptureClient(runtime::Form& window) { return tarnve
 ole::PictureRef MainWindow::CaptureActiveWindow() { return tarnvel::CaptureActiveWindow(); }
 
 void MainWindow::GrabWholeScreen() { tarnvel::GrabWholeScreen(view_, showBorderItem.Checked()); }
+
+void MainWindow::GrabActiveWindow() { tarnvel::GrabActiveWindow(view_, showBorderItem.Checked()); }
+
+void MainWindow::GrabPickedWindow() { tarnvel::GrabPickedWindow(view_, showBorderItem.Checked()); }
 
 void MainWindow::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
     tarnvel::PrintPictureToFitPage(prn, pic);

@@ -13,6 +13,7 @@
 #include "ole/picture.h"
 #include "runtime/runtime.h"
 #include "shell/command_table.h"
+#include "shell/grab_choices.h"
 #include "view/image_view.h"
 #include "view/view_mouse.h"
 
@@ -38,6 +39,9 @@ public:
     // The window goes where it was when the program last closed it, and is
     // remembered again when it closes; without this call it opens as designed.
     void KeepPlacementBetweenRuns();
+    // The Grab menu's Window Frames and Stamp Grabs are as the user left them,
+    // and kept again at each change; without this call both are on.
+    void KeepGrabChoicesBetweenRuns() { grabChoices_.KeepBetweenRuns(); }
 
     // ---- capture methods ----
     ole::PictureRef CaptureScreen();
@@ -46,6 +50,9 @@ public:
     ole::PictureRef CaptureActiveWindow();
     // The whole-screen grab command.
     void GrabWholeScreen();
+    // The window grab commands: the window active before ours, or one picked with the pointer.
+    void GrabActiveWindow();
+    void GrabPickedWindow();
 
     // Prints a picture fitted to the page of the given printer.
     void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic);
@@ -101,6 +108,9 @@ public:
     runtime::MenuItem& selectAreaItem = grabMenu.Add("selectAreaItem", "&Select Area");
     runtime::MenuItem& wholeScreenItem = grabMenu.Add("wholeScreenItem", "&Whole Screen");
     runtime::MenuItem& activeWindowItem = grabMenu.Add("activeWindowItem", "&Active Window");
+    runtime::MenuItem& pickWindowItem = grabMenu.Add("pickWindowItem", "&Pick Window");
+    runtime::MenuItem& windowFramesItem = grabMenu.Add("windowFramesItem", "Window &Frames");
+    runtime::MenuItem& stampGrabsItem = grabMenu.Add("stampGrabsItem", "S&tamp Grabs");
     runtime::MenuItem& imageMenu = AddMenu("imageMenu", "&Image");
     runtime::MenuItem& resetItem = imageMenu.Add("resetItem", "&Reset");
     runtime::MenuItem& showBorderItem = imageMenu.Add("showBorderItem", "ShowImage&Border");
@@ -144,6 +154,7 @@ private:
     ImageView view_{pictureView, sizeMaster, originalGrab, turnScratch};
     ViewMouse viewMouse_{*this, view_, TipsPanel{tipsPanel, tipsText}};
     GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen}};
+    GrabChoices grabChoices_{windowFramesItem, stampGrabsItem};
     GrabFrameHook grabFrame_{[this] { grabFrameHost_.ShowGrabFrame(); }, [this] { grabFrameHost_.UnloadGrabFrame(); }};
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "capture/product_address.h"
+#include "capture/window_grab.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
 
@@ -211,7 +212,9 @@ void LayOutPictureBoxes(MainWindow& form) {
 
 void SetMenuDesignStates(MainWindow& form) {
     form.definedSizeItem.SetEnabled(false);
-    form.activeWindowItem.SetEnabled(false);
+    // Where the desktop keeps its windows from us, a window grab could only guess.
+    form.activeWindowItem.SetEnabled(WindowGrabsPossible());
+    form.pickWindowItem.SetEnabled(WindowGrabsPossible());
     form.zoomCustomItem.SetEnabled(false);
     form.showBorderItem.SetChecked(true);
 }

@@ -235,6 +235,27 @@ bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, u
     return backend && backend->SetLayeredWindowAttributes(window, key, alpha, flags);
 }
 
+bool CanFindWindows() {
+    DisplayBackend* backend = Backend();
+    return backend && backend->FindsWindows();
+}
+
+HWND GetActiveWindow(bool skipOwn) {
+    DisplayBackend* backend = Backend();
+    return backend ? backend->ActiveWindow(skipOwn) : HWND();
+}
+
+bool GetWindowGrabRect(HWND window, bool withFrame, RECT* rect) {
+    DisplayBackend* backend = Backend();
+    return backend && rect && window && backend->WindowGrabRect(window, withFrame, *rect);
+}
+
+WindowPick PickWindow(HWND& picked) {
+    picked = HWND();
+    DisplayBackend* backend = Backend();
+    return backend ? backend->PickWindow(picked) : WindowPick::Unsupported;
+}
+
 double DesktopDotsPerInch() {
     DisplayBackend* backend = Backend();
     return backend ? backend->DesktopDotsPerInch() : 0;

@@ -46,6 +46,14 @@ constexpr uint32_t SWP_NOMOVE = 0x2;
 constexpr uint32_t SWP_NOACTIVATE = 0x10;
 constexpr uint32_t SWP_SHOWWINDOW = 0x40;
 
+// How picking a window with the pointer ended.
+enum class WindowPick {
+    Picked,       // the window under the click (0: the bare desktop)
+    Cancelled,    // Escape or the right button
+    Refused,      // another program holds the pointer or the keyboard
+    Unsupported,  // this display cannot find windows
+};
+
 // What a display backend offers. Failures return 0 / false, never throw.
 class DisplayBackend {
 public:
@@ -79,6 +87,29 @@ public:
     }
     // The DPI the desktop asks programs to draw at (X11: Xft.dpi); 0 when it says none.
     virtual double DesktopDotsPerInch() { return 0; }
+
+    // Whether the backend can find the desktop's windows itself (not where the
+    // compositor keeps windows the window system does not see).
+    virtual bool FindsWindows() { return false; }
+    // The window the window manager calls active; with skipOwn, the last
+    // active one that is not this program's. 0 when there is none.
+    virtual HWND ActiveWindow(bool skipOwn) {
+        (void)skipOwn;
+        return HWND();
+    }
+    // The rectangle a window grab takes, screen pixels: the window with the
+    // window manager's frame round it, or its client area alone.
+    virtual bool WindowGrabRect(HWND window, bool withFrame, RECT& out) {
+        (void)window;
+        (void)withFrame;
+        (void)out;
+        return false;
+    }
+    // A cross pointer until the next click, then the window under it.
+    virtual WindowPick PickWindow(HWND& picked) {
+        picked = HWND();
+        return WindowPick::Unsupported;
+    }
 };
 
 // A way to read the screen other than the window system's own: on a Wayland
@@ -139,6 +170,14 @@ bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t w
 int32_t GetWindowLongA(HWND window, int index);
 int32_t SetWindowLongA(HWND window, int index, int32_t value);
 bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags);
+
+// Window grabs: whether the display can find windows, the active window (with
+// skipOwn, the last active one not of this program), the rectangle of a
+// window with or without its frame, and a window picked with the pointer.
+bool CanFindWindows();
+HWND GetActiveWindow(bool skipOwn);
+bool GetWindowGrabRect(HWND window, bool withFrame, RECT* rect);
+WindowPick PickWindow(HWND& picked);
 
 // The desktop's DPI setting, 0 when it has none (or there is no display).
 double DesktopDotsPerInch();

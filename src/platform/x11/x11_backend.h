@@ -40,6 +40,10 @@ public:
     bool SetLayeredWindowAttributes(display::HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) override;
     bool ApplyColourKeyShape(display::HWND window, const gdi::PixelBuffer& renderedPixels) override;
     double DesktopDotsPerInch() override;
+    bool FindsWindows() override;
+    display::HWND ActiveWindow(bool skipOwn) override;
+    bool WindowGrabRect(display::HWND window, bool withFrame, display::RECT& out) override;
+    display::WindowPick PickWindow(display::HWND& picked) override;
 
     bool UsesSharedMemory() const;
     bool HasShapeExtension() const;
