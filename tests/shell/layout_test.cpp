@@ -96,7 +96,11 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates)
         {"definedSizeItem", "&Defined Size", false, false, ""},
         {"selectAreaItem", "&Select Area", true, false, ""},
         {"wholeScreenItem", "&Whole Screen", true, false, ""},
+        // The test desktop keeps its windows to itself: nothing to find them by.
         {"activeWindowItem", "&Active Window", false, false, ""},
+        {"pickWindowItem", "&Pick Window", false, false, ""},
+        {"windowFramesItem", "Window &Frames", true, true, ""},
+        {"stampGrabsItem", "S&tamp Grabs", true, true, ""},
         {"imageMenu", "&Image", true, false, ""},
         {"resetItem", "&Reset", true, false, ""},
         {"showBorderItem", "ShowImage&Border", true, true, ""},
@@ -155,7 +159,8 @@ void ExpectDistinctAccessKeys(const std::string& menuName, const std::vector<std
 TEST_F(LayoutTest, EveryMenuItemHasItsOwnAccessKey) { ExpectDistinctAccessKeys("the menu bar", form->Menus()); }
 
 TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
-    for (runtime::MenuItem* item : {&form->definedSizeItem, &form->activeWindowItem, &form->zoomCustomItem}) {
+    for (runtime::MenuItem* item :
+         {&form->definedSizeItem, &form->activeWindowItem, &form->pickWindowItem, &form->zoomCustomItem}) {
         testsupport::ChooseMenu(*item);
         EXPECT_TRUE(form->IsLoaded()) << item->Name();
         EXPECT_FALSE(form->pictureView.Visible()) << item->Name();
