@@ -20,9 +20,7 @@ platform::RuntimeError WindowNotGrabbed(const std::string& cause) {
         .WithCause(cause);
 }
 
-platform::RuntimeError WindowsNotFound() {
-    return WindowNotGrabbed("This desktop does not let Tarnvel find its windows; use Whole Screen or Select Area.");
-}
+platform::RuntimeError WindowsNotFound() { return WindowNotGrabbed(kNoWindowGrabsTip); }
 
 GrabSize SizeInTwips(const ScreenArea& area) {
     const double twipsPerPixel = runtime::CurrentDisplayScale().TwipsPerPixel();
@@ -36,6 +34,8 @@ void GrabWindowIntoView(ImageView& view, display::HWND window, bool borderChecke
 }
 
 }  // namespace
+
+const char kNoWindowGrabsTip[] = "This desktop does not let Tarnvel find its windows; use Whole Screen or Select Area.";
 
 bool WindowGrabsPossible() { return display::CanFindWindows(); }
 

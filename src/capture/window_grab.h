@@ -13,6 +13,8 @@ namespace tarnvel {
 
 // Whether this desktop lets us find windows (not where only the compositor knows them).
 bool WindowGrabsPossible();
+// Why not, where it does not.
+extern const char kNoWindowGrabsTip[];
 
 // The screen area a grab of the window takes, clipped to the desktop. Raises
 // platform::RuntimeError when the window is gone, not shown, or wholly off

@@ -89,7 +89,11 @@ void WriteToStandardOutput(const ole::PictureRef& grab, FileFormat format) {
 
 std::string CheckOutput(const std::string& output, int& status) {
     status = kStatusDone;
-    if (output == kStandardOutput) return {};
+    if (output == kStandardOutput) {
+        if (kernel::StandardOutputIsOpen()) return {};
+        status = kStatusFailed;
+        return "the standard output is closed";
+    }
     status = kStatusUsage;
     if (FormatOfName(output) == FileFormat::Unknown)
         return "cannot tell the format of '" + output + "' from its ending (use .png, .jpg, .jpeg or .bmp)";

@@ -213,8 +213,10 @@ void LayOutPictureBoxes(MainWindow& form) {
 void SetMenuDesignStates(MainWindow& form) {
     form.definedSizeItem.SetEnabled(false);
     // Where the desktop keeps its windows from us, a window grab could only guess.
-    form.activeWindowItem.SetEnabled(WindowGrabsPossible());
-    form.pickWindowItem.SetEnabled(WindowGrabsPossible());
+    for (runtime::MenuItem* item : {&form.activeWindowItem, &form.pickWindowItem}) {
+        item->SetEnabled(WindowGrabsPossible());
+        if (!WindowGrabsPossible()) item->SetTip(kNoWindowGrabsTip);
+    }
     form.zoomCustomItem.SetEnabled(false);
     form.showBorderItem.SetChecked(true);
 }

@@ -167,6 +167,15 @@ TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
     }
 }
 
+// Greyed because the desktop hides its windows, the window grabs say so where the pointer rests.
+TEST_F(LayoutTest, WindowGrabsGreyedForADesktopThatHidesItsWindowsSayWhy) {
+    for (runtime::MenuItem* item : {&form->activeWindowItem, &form->pickWindowItem}) {
+        EXPECT_FALSE(item->Enabled()) << item->Name();
+        EXPECT_NE(item->Tip().find("does not let Tarnvel find its windows"), std::string::npos) << item->Name();
+    }
+    EXPECT_EQ(form->wholeScreenItem.Tip(), "");
+}
+
 TEST_F(LayoutTest, AboutTwiceStaysAtItsSizeAndOkHidesIt) {
     testsupport::Click(form->aboutIcon);
     testsupport::Click(form->aboutIcon);

@@ -57,6 +57,8 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 
 }  // namespace
 
+bool StandardOutputIsOpen() { return fcntl(STDOUT_FILENO, F_GETFD) != -1; }
+
 PassingFile::PassingFile(const std::string& name) {
     const char* temporary = std::getenv("TMPDIR");
     std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/tarnvel-XXXXXX";

@@ -7,6 +7,11 @@
 
 namespace kernel {
 
+// Whether standard output is open. Asked before anything else is opened: a
+// closed one would hand its number to the next file or socket, and the
+// picture would go there.
+bool StandardOutputIsOpen();
+
 class PassingFile {
 public:
     // Makes the folder; Ready() says whether it could.

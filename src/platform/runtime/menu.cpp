@@ -48,6 +48,9 @@ void MenuImpl::ApplyState() {
     action_->setChecked(checked);
     action_->setVisible(visible);
     action_->setShortcut(QKeySequence::fromString(ToQString(shortcut), QKeySequence::PortableText));
+    action_->setToolTip(ToQString(tip));
+    // A menu shows its items' tips only when asked to, greyed items' too.
+    if (auto* menu = qobject_cast<QMenu*>(action_->parent()); menu && !tip.empty()) menu->setToolTipsVisible(true);
 }
 
 }  // namespace detail
@@ -84,6 +87,12 @@ void MenuItem::SetVisible(bool visible) {
 const std::string& MenuItem::Shortcut() const { return impl_->shortcut; }
 void MenuItem::SetShortcut(std::string keys) {
     impl_->shortcut = std::move(keys);
+    impl_->ApplyState();
+}
+
+const std::string& MenuItem::Tip() const { return impl_->tip; }
+void MenuItem::SetTip(std::string tip) {
+    impl_->tip = std::move(tip);
     impl_->ApplyState();
 }
 

@@ -35,6 +35,10 @@ public:
     // caption: "Ctrl+S", "F1" (empty: none).
     const std::string& Shortcut() const;
     void SetShortcut(std::string keys);
+    // What the pointer resting on the item shows, greyed or not: why it is
+    // greyed, say (empty: nothing).
+    const std::string& Tip() const;
+    void SetTip(std::string tip);
 
     // A submenu item, added at the end.
     MenuItem& Add(std::string name, std::string caption);

@@ -27,6 +27,7 @@ public:
     bool checked = false;
     bool visible = true;
     std::string shortcut;
+    std::string tip;
 
     QAction* Action() const { return action_.data(); }
     QMenu& Submenu();  // made on first use
