@@ -50,6 +50,7 @@ int RunWindow(int argc, char** argv) {
     auto main_window = std::make_unique<tarnvel::MainWindow>();
     main_window->OnUnloaded = [&main_window] { runtime::DisposeLater(main_window); };
     main_window->KeepPlacementBetweenRuns();
+    main_window->KeepGrabChoicesBetweenRuns();
     main_window->Load();
     main_window->Show();
     return application.Run();
@@ -80,7 +81,9 @@ int main(int argc, char** argv) {
             return tarnvel::kStatusDone;
         case tarnvel::CommandLineAction::GrabWholeScreen:
         case tarnvel::CommandLineAction::GrabArea:
-        case tarnvel::CommandLineAction::GrabDraggedArea: {
+        case tarnvel::CommandLineAction::GrabDraggedArea:
+        case tarnvel::CommandLineAction::GrabActiveWindow:
+        case tarnvel::CommandLineAction::GrabWindow: {
             int status = tarnvel::kStatusDone;
             const std::string refused = tarnvel::CheckOutput(commandLine.output, status);
             if (!refused.empty()) return Refuse(status, refused);

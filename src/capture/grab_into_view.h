@@ -1,6 +1,6 @@
 #pragma once
 // The one way a grab reaches the view: the screen area read, stamped where
-// the view shows it, and shown.
+// the view shows it (unless the options say no stamp), and shown.
 
 #include "capture/grab_screen_area.h"
 #include "view/image_view.h"

@@ -5,7 +5,9 @@
 //   tarnvel --whole-screen --output FILE [--delay SECONDS]
 //   tarnvel --area WxH+X+Y --output FILE [--delay SECONDS]
 //   tarnvel --select --output FILE [--delay SECONDS]
-// and --pointer with any of them.
+//   tarnvel --active-window | --window ID [--no-frame] --output FILE
+// and --pointer, --no-stamp with any of them; --output - [--format png|jpg|bmp]
+// writes to standard output.
 //
 // Plain text only: nothing here needs a display.
 
@@ -15,7 +17,9 @@
 
 namespace tarnvel {
 
-enum class CommandLineAction { ShowWindow, ShowHelp, ShowVersion, GrabWholeScreen, GrabArea, GrabDraggedArea };
+enum class CommandLineAction {
+    ShowWindow, ShowHelp, ShowVersion, GrabWholeScreen, GrabArea, GrabDraggedArea, GrabActiveWindow, GrabWindow
+};
 
 // An area in X geometry terms: a negative offset counts from the right or
 // bottom edge of the screen.
@@ -31,10 +35,17 @@ struct AreaGeometry {
 struct CommandLine {
     CommandLineAction action = CommandLineAction::ShowWindow;
     AreaGeometry area;
-    std::string output;
+    std::string output;  // "-": standard output
     double delaySeconds = 0;
     bool includePointer = false;
+    uint32_t window = 0;       // --window: the X window id
+    bool windowFrame = true;   // --no-frame: the client area alone
+    bool stamp = true;         // --no-stamp: the screen's pixels, nothing added
+    std::string format;        // --format, for standard output: "png", "jpg" or "bmp"; empty: png
 };
+
+// The output name that stands for standard output.
+constexpr char kStandardOutput[] = "-";
 
 // Exit statuses: done, could not be done, asked wrongly.
 constexpr int kStatusDone = 0;
@@ -48,6 +59,9 @@ struct ParsedCommandLine {
 
 // arguments excludes the program's own name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// An X window id, decimal or 0x hexadecimal, not 0; false for anything else.
+bool ParseWindowId(const std::string& text, uint32_t& window);
 
 // "WxH+X+Y", "WxH-X-Y" (and mixed), or "WxH" at the top-left; false for anything else.
 bool ParseAreaGeometry(const std::string& text, AreaGeometry& area);

@@ -4,14 +4,17 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "capture/dragged_area_grab.h"
 #include "capture/grab_choices.h"
 #include "capture/grab_screen_area.h"
 #include "capture/stamp_watermark.h"
+#include "capture/window_grab.h"
 #include "display/display.h"
 #include "kernel/path_checks.h"
+#include "kernel/standard_output.h"
 #include "numbers/runtime_error.h"
 #include "runtime/display_scale.h"
 #include "save/save_picture_file.h"
@@ -46,15 +49,54 @@ std::string OneLine(const platform::RuntimeError& failure) {
 }
 
 // The grab, stamped as a file shows it: at a tenth of its own height.
-ole::PictureRef StampedGrab(const ScreenArea& area) {
+ole::PictureRef StampedGrab(const ScreenArea& area, bool stamp) {
     ole::PictureRef grab = GrabScreenArea(area);
-    StampWatermark(grab, static_cast<float>(area.height * runtime::CurrentDisplayScale().TwipsPerPixel()));
+    if (stamp) StampWatermark(grab, static_cast<float>(area.height * runtime::CurrentDisplayScale().TwipsPerPixel()));
     return grab;
+}
+
+std::string WindowIdText(uint32_t window) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[window % 16]);
+        window /= 16;
+    } while (window != 0);
+    return "0x" + text;
+}
+
+// The window's area, looked up after the delay so the user can bring it up meanwhile.
+ScreenArea WindowAreaToGrab(const CommandLine& commandLine) {
+    const display::HWND window = commandLine.action == CommandLineAction::GrabWindow
+                                     ? display::HWND(commandLine.window)
+                                     : ActiveWindowToGrab(false);
+    return WindowArea(window, commandLine.windowFrame);
+}
+
+FileFormat FormatForStandardOutput(const std::string& format) {
+    if (format == "jpg") return FileFormat::Jpeg;
+    if (format == "bmp") return FileFormat::Bmp;
+    return FileFormat::Png;
+}
+
+// The file goes whole to standard output, written first where nobody else can reach it.
+void WriteToStandardOutput(const ole::PictureRef& grab, FileFormat format) {
+    kernel::PassingFile passing(format == FileFormat::Jpeg ? "grab.jpg" : format == FileFormat::Bmp ? "grab.bmp" : "grab.png");
+    if (!passing.Ready()) throw std::runtime_error("no room for it in the temporary folder");
+    SavePictureFile(grab, passing.Path(), format);
+    std::string cause;
+    if (!passing.CopyToStandardOutput(cause)) throw std::runtime_error(cause);
 }
 
 }  // namespace
 
 std::string CheckOutput(const std::string& output, int& status) {
+    status = kStatusDone;
+    if (output == kStandardOutput) {
+        if (kernel::StandardOutputIsOpen()) return {};
+        status = kStatusFailed;
+        return "the standard output is closed";
+    }
     status = kStatusUsage;
     if (FormatOfName(output) == FileFormat::Unknown)
         return "cannot tell the format of '" + output + "' from its ending (use .png, .jpg, .jpeg or .bmp)";
@@ -106,9 +148,24 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
     if (commandLine.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(commandLine.delaySeconds));
 
+    const bool windowGrab = commandLine.action == CommandLineAction::GrabActiveWindow ||
+                            commandLine.action == CommandLineAction::GrabWindow;
+    if (windowGrab) {
+        try {
+            area = WindowAreaToGrab(commandLine);
+        } catch (const platform::RuntimeError& failure) {
+            // The cause alone says it best, with the window it is about.
+            const std::string why = failure.Cause().empty() ? failure.Description() : failure.Cause();
+            error = commandLine.action == CommandLineAction::GrabWindow && display::CanFindWindows()
+                        ? "cannot grab the window " + WindowIdText(commandLine.window) + ": " + why
+                        : "cannot grab the active window: " + why;
+            return kStatusFailed;
+        }
+    }
+
     ole::PictureRef grab;
     try {
-        grab = StampedGrab(area);
+        grab = StampedGrab(area, commandLine.stamp);
     } catch (const platform::RuntimeError& failure) {
         error = OneLine(failure);
         return kStatusFailed;
@@ -117,15 +174,20 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
         return kStatusFailed;
     }
 
+    const bool toStandardOutput = commandLine.output == kStandardOutput;
+    const std::string outputName = toStandardOutput ? std::string("the standard output") : "'" + commandLine.output + "'";
     try {
-        SavePictureFile(grab, commandLine.output, FormatOfName(commandLine.output));
+        if (toStandardOutput)
+            WriteToStandardOutput(grab, FormatForStandardOutput(commandLine.format));
+        else
+            SavePictureFile(grab, commandLine.output, FormatOfName(commandLine.output));
     } catch (const platform::RuntimeError& failure) {
         // The plain cause where the system gave one: "The disk is full."
-        error = "cannot write '" + commandLine.output + "': " +
+        error = "cannot write " + outputName + ": " +
                 (failure.Cause().empty() ? failure.Description() : failure.Cause());
         return kStatusFailed;
     } catch (const std::exception& failure) {
-        error = "cannot write '" + commandLine.output + "': " + failure.what();
+        error = "cannot write " + outputName + ": " + failure.what();
         return kStatusFailed;
     }
     return kStatusDone;

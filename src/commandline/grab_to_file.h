@@ -8,7 +8,8 @@
 
 namespace tarnvel {
 
-// Checks what can be checked before the grab (the file's ending, its folder).
+// Checks what can be checked before the grab (the file's ending, its folder;
+// for standard output, that it is open: asked before anything else is opened).
 // Empty when the grab may go ahead; else one line, with the status in status.
 std::string CheckOutput(const std::string& output, int& status);
 

@@ -61,7 +61,8 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.definedSizeItem.OnClick, [](MainWindow& form) { form.GrabDefinedSize(); }},
         {window.selectAreaItem.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
         {window.wholeScreenItem.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
-        {window.activeWindowItem.OnClick, NoAction},
+        {window.activeWindowItem.OnClick, [](MainWindow& form) { form.GrabActiveWindow(); }},
+        {window.pickWindowItem.OnClick, [](MainWindow& form) { form.GrabPickedWindow(); }},
         {window.dragAreaItem.OnClick, [](MainWindow& form) { form.GrabDraggedArea(); }},
         {window.delayNoneItem.OnClick, [](MainWindow& form) { ChooseDelay(form, 0); }},
         {window.delay1Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 1); }},
@@ -71,6 +72,8 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
         {window.delay10Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 10); }},
         {window.includePointerItem.OnClick, [](MainWindow& form) { ToggleIncludePointer(form); }},
         {window.hideTarnvelItem.OnClick, [](MainWindow& form) { ToggleHideTarnvel(form); }},
+        {window.windowFramesItem.OnClick, [](MainWindow& form) { form.grabChoices_.ToggleWindowFrames(); }},
+        {window.stampGrabsItem.OnClick, [](MainWindow& form) { form.grabChoices_.ToggleStamp(); }},
         // ---- Image ----
         {window.resetItem.OnClick, [](MainWindow& form) { ResetView(form.View()); }},
         {window.showBorderItem.OnClick, [](MainWindow& form) { ToggleBorder(form.View(), form.showBorderItem); }},

@@ -5,6 +5,7 @@
 #include "capture/dragged_area_grab.h"
 #include "capture/product_address.h"
 #include "capture/whole_screen_grab.h"
+#include "capture/window_grab.h"
 #include "kernel/path_checks.h"
 #include "numbers/runtime_error.h"
 #include "save/save_picture_file.h"
@@ -147,6 +148,10 @@ void MainWindow::AfterChosenDelay(std::function<void()> grab) {
 }
 
 int MainWindow::ChosenDelaySeconds() { return CheckedDelaySeconds(*this); }
+
+void MainWindow::GrabActiveWindow() { tarnvel::GrabActiveWindow(view_, showBorderItem.Checked()); }
+
+void MainWindow::GrabPickedWindow() { tarnvel::GrabPickedWindow(view_, showBorderItem.Checked()); }
 
 void MainWindow::PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
     tarnvel::PrintPictureToFitPage(prn, pic);

@@ -14,6 +14,7 @@
 #include "ole/picture.h"
 #include "runtime/runtime.h"
 #include "shell/command_table.h"
+#include "shell/grab_choices.h"
 #include "view/image_view.h"
 #include "view/view_mouse.h"
 
@@ -39,6 +40,9 @@ public:
     // The window goes where it was when the program last closed it, and is
     // remembered again when it closes; without this call it opens as designed.
     void KeepPlacementBetweenRuns();
+    // The Grab menu's Window Frames and Stamp Grabs are as the user left them,
+    // and kept again at each change; without this call both are on.
+    void KeepGrabChoicesBetweenRuns() { grabChoices_.KeepBetweenRuns(); }
 
     // ---- capture methods ----
     ole::PictureRef CaptureScreen();
@@ -55,6 +59,9 @@ public:
     // waits goes through here.
     void AfterChosenDelay(std::function<void()> grab);
     int ChosenDelaySeconds();
+    // The window grab commands: the window active before ours, or one picked with the pointer.
+    void GrabActiveWindow();
+    void GrabPickedWindow();
 
     // Prints a picture fitted to the page of the given printer.
     void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic);
@@ -110,6 +117,7 @@ public:
     runtime::MenuItem& selectAreaItem = grabMenu.Add("selectAreaItem", "&Select Area");
     runtime::MenuItem& wholeScreenItem = grabMenu.Add("wholeScreenItem", "&Whole Screen");
     runtime::MenuItem& activeWindowItem = grabMenu.Add("activeWindowItem", "&Active Window");
+    runtime::MenuItem& pickWindowItem = grabMenu.Add("pickWindowItem", "&Pick Window");
     // ---- dragged area, delay, pointer, hiding ----
     runtime::MenuItem& dragAreaItem = grabMenu.Add("dragAreaItem", "D&rag Area");
     runtime::MenuItem& delayMenu = grabMenu.Add("delayMenu", "De&lay");
@@ -121,6 +129,8 @@ public:
     runtime::MenuItem& delay10Item = delayMenu.Add("delay10Item", "1&0 s");
     runtime::MenuItem& includePointerItem = grabMenu.Add("includePointerItem", "Include Poi&nter");
     runtime::MenuItem& hideTarnvelItem = grabMenu.Add("hideTarnvelItem", "&Hide Tarnvel While Grabbing");
+    runtime::MenuItem& windowFramesItem = grabMenu.Add("windowFramesItem", "Window &Frames");
+    runtime::MenuItem& stampGrabsItem = grabMenu.Add("stampGrabsItem", "S&tamp Grabs");
     runtime::MenuItem& imageMenu = AddMenu("imageMenu", "&Image");
     runtime::MenuItem& resetItem = imageMenu.Add("resetItem", "&Reset");
     runtime::MenuItem& showBorderItem = imageMenu.Add("showBorderItem", "ShowImage&Border");
@@ -166,6 +176,7 @@ private:
     ViewMouse viewMouse_{*this, view_, TipsPanel{tipsPanel, tipsText}};
     GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen,
                                                  [this](std::function<void()> grab) { AfterChosenDelay(std::move(grab)); }}};
+    GrabChoices grabChoices_{windowFramesItem, stampGrabsItem};
     GrabFrameHook grabFrame_{[this] { grabFrameHost_.ShowGrabFrame(); }, [this] { grabFrameHost_.UnloadGrabFrame(); }};
 };
 

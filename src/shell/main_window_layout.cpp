@@ -3,6 +3,7 @@
 #include <array>
 
 #include "capture/product_address.h"
+#include "capture/window_grab.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
 
@@ -210,7 +211,11 @@ void LayOutPictureBoxes(MainWindow& form) {
 }
 
 void SetMenuDesignStates(MainWindow& form) {
-    form.activeWindowItem.SetEnabled(false);
+    // Where the desktop keeps its windows from us, a window grab could only guess.
+    for (runtime::MenuItem* item : {&form.activeWindowItem, &form.pickWindowItem}) {
+        item->SetEnabled(WindowGrabsPossible());
+        if (!WindowGrabsPossible()) item->SetToolTipText(kNoWindowGrabsTip);
+    }
     form.showBorderItem.SetChecked(true);
 }
 

@@ -142,6 +142,19 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --whole-screen -
 check "a grab without a display: status 1 (was $status)" [ "$status" -eq 1 ]
 check "a grab without a display: one line" one_line_error no-display
 
+# Standard output closed, or full: a failure said so, never the picture sent somewhere else.
+for place in closed full; do
+  status=0
+  if [ "$place" = closed ]; then
+    "$program" --whole-screen --output - >&- 2>"$scratch/work/stdout-$place.err" || status=$?
+  else
+    "$program" --whole-screen --output - >/dev/full 2>"$scratch/work/stdout-$place.err" || status=$?
+  fi
+  grep -v '^QStandardPaths:' "$scratch/work/stdout-$place.err" >"$scratch/work/stdout-$place.ours" || true
+  check "standard output $place: status 1 (was $status)" [ "$status" -eq 1 ]
+  check "standard output $place: one line" one_line_error "stdout-$place"
+done
+
 # An old file stays as it was when the new grab cannot be written.
 printf 'old' >"$scratch/out/kept.png"
 run kept --area 10x10+$((width))+0 --output "$scratch/out/kept.png"

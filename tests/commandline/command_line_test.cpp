@@ -87,6 +87,71 @@ TEST(CommandLineTest, RefusesWhatMakesNoSenseInOneLine) {
     }
 }
 
+TEST(CommandLineTest, WindowGrabsStampAndStandardOutput) {
+    struct Case {
+        Arguments arguments;
+        CommandLineAction action;
+        uint32_t window;
+        bool frame;
+        bool stamp;
+        std::string output;
+        std::string format;
+    };
+    const Case cases[] = {
+        {{"--active-window", "-o", "a.png"}, CommandLineAction::GrabActiveWindow, 0, true, true, "a.png", ""},
+        {{"--active-window", "--no-frame", "--no-stamp", "-o", "-"}, CommandLineAction::GrabActiveWindow, 0, false, false,
+         "-", ""},
+        {{"--window", "4194307", "-o", "w.bmp"}, CommandLineAction::GrabWindow, 4194307, true, true, "w.bmp", ""},
+        {{"--window=0x40000A", "--no-frame", "-o", "w.png"}, CommandLineAction::GrabWindow, 0x40000A, false, true,
+         "w.png", ""},
+        {{"--window", "0Xffffffff", "-o", "w.png"}, CommandLineAction::GrabWindow, 0xffffffff, true, true, "w.png", ""},
+        {{"--whole-screen", "--no-stamp", "--output", "-", "--format", "jpg"}, CommandLineAction::GrabWholeScreen, 0,
+         true, false, "-", "jpg"},
+        {{"--area", "5x5", "--output=-", "--format=bmp"}, CommandLineAction::GrabArea, 0, true, true, "-", "bmp"},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.commandLine.action, c.action);
+        EXPECT_EQ(parsed.commandLine.window, c.window);
+        EXPECT_EQ(parsed.commandLine.windowFrame, c.frame);
+        EXPECT_EQ(parsed.commandLine.stamp, c.stamp);
+        EXPECT_EQ(parsed.commandLine.output, c.output);
+        EXPECT_EQ(parsed.commandLine.format, c.format);
+    }
+}
+
+TEST(CommandLineTest, RefusesWrongWindowOptions) {
+    const Arguments cases[] = {
+        {"--window", "0", "-o", "a.png"},                     // no window
+        {"--window", "0x", "-o", "a.png"},
+        {"--window", "-5", "-o", "a.png"},
+        {"--window", "12ab", "-o", "a.png"},                  // hexadecimal digits need 0x
+        {"--window", "0x1g", "-o", "a.png"},
+        {"--window", "0x100000000", "-o", "a.png"},           // beyond 32 bits
+        {"--window", "4294967296", "-o", "a.png"},
+        {"--window", "1", "--window", "2", "-o", "a.png"},
+        {"--window", "1", "--active-window", "-o", "a.png"},
+        {"--active-window", "--whole-screen", "-o", "a.png"},
+        {"--active-window"},                                  // no output
+        {"--no-frame", "--whole-screen", "-o", "a.png"},      // a frame only windows have
+        {"--no-stamp"},                                       // no grab
+        {"--active-window=yes", "-o", "a.png"},
+        {"--whole-screen", "-o", "a.png", "--format", "png"}, // a file's ending names its format
+        {"--whole-screen", "-o", "-", "--format", "gif"},
+        {"--whole-screen", "-o", "-", "--format", "PNG"},
+        {"--whole-screen", "-o", "-", "--format"},
+    };
+    for (const Arguments& arguments : cases) {
+        const ParsedCommandLine parsed = ParseCommandLine(arguments);
+        std::string shown;
+        for (const std::string& word : arguments) shown += word + " ";
+        EXPECT_NE(parsed.error, "") << shown;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << shown;
+    }
+}
+
 TEST(CommandLineTest, ReadsXGeometry) {
     struct Case {
         std::string text;

@@ -47,7 +47,7 @@ int WaitUntil(pid_t pid, Clock::time_point deadline) {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& arguments, int timeoutMs) {
+ProgramResult RunProgram(const std::vector<std::string>& arguments, int timeoutMs, const std::string& errorFile) {
     ProgramResult result;
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
@@ -56,6 +56,8 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, int timeoutM
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv = ArgumentVector(arguments);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);

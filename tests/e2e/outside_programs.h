@@ -16,8 +16,10 @@ struct ProgramResult {
     std::string output;
 };
 
-// Runs a program to its end (at most timeoutMs) and collects its standard output.
-ProgramResult RunProgram(const std::vector<std::string>& arguments, int timeoutMs = 20000);
+// Runs a program to its end (at most timeoutMs) and collects its standard
+// output; its standard error goes to errorFile when one is named.
+ProgramResult RunProgram(const std::vector<std::string>& arguments, int timeoutMs = 20000,
+                         const std::string& errorFile = {});
 
 // A program started in the background; stopped (SIGTERM, then SIGKILL) if still running at destruction.
 class BackgroundProgram {

@@ -96,7 +96,9 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates)
         {"definedSizeItem", "&Defined Size…", true, false, ""},
         {"selectAreaItem", "&Select Area", true, false, ""},
         {"wholeScreenItem", "&Whole Screen", true, false, ""},
+        // The test desktop keeps its windows to itself: nothing to find them by.
         {"activeWindowItem", "&Active Window", false, false, ""},
+        {"pickWindowItem", "&Pick Window", false, false, ""},
         {"dragAreaItem", "D&rag Area", true, false, ""},
         {"delayMenu", "De&lay", true, false, ""},
         {"delayNoneItem", "&None", true, true, ""},
@@ -106,6 +108,8 @@ TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates)
         {"delay5Item", "&5 s", true, false, ""},
         {"delay10Item", "1&0 s", true, false, ""},
         {"hideTarnvelItem", "&Hide Tarnvel While Grabbing", true, false, ""},
+        {"windowFramesItem", "Window &Frames", true, true, ""},
+        {"stampGrabsItem", "S&tamp Grabs", true, true, ""},
         {"imageMenu", "&Image", true, false, ""},
         {"resetItem", "&Reset", true, false, ""},
         {"showBorderItem", "ShowImage&Border", true, true, ""},
@@ -164,11 +168,20 @@ void ExpectDistinctAccessKeys(const std::string& menuName, const std::vector<std
 TEST_F(LayoutTest, EveryMenuItemHasItsOwnAccessKey) { ExpectDistinctAccessKeys("the menu bar", form->Menus()); }
 
 TEST_F(LayoutTest, DisabledMenuItemsCannotBeChosen) {
-    for (runtime::MenuItem* item : {&form->activeWindowItem}) {
+    for (runtime::MenuItem* item : {&form->activeWindowItem, &form->pickWindowItem}) {
         testsupport::ChooseMenu(*item);
         EXPECT_TRUE(form->IsLoaded()) << item->Name();
         EXPECT_FALSE(form->pictureView.Visible()) << item->Name();
     }
+}
+
+// Greyed because the desktop hides its windows, the window grabs say so where the pointer rests.
+TEST_F(LayoutTest, WindowGrabsGreyedForADesktopThatHidesItsWindowsSayWhy) {
+    for (runtime::MenuItem* item : {&form->activeWindowItem, &form->pickWindowItem}) {
+        EXPECT_FALSE(item->Enabled()) << item->Name();
+        EXPECT_NE(item->ToolTipText().find("does not let Tarnvel find its windows"), std::string::npos) << item->Name();
+    }
+    EXPECT_EQ(form->wholeScreenItem.ToolTipText(), "");
 }
 
 TEST_F(LayoutTest, AboutTwiceStaysAtItsSizeAndOkHidesIt) {

@@ -145,6 +145,26 @@ INSTANTIATE_TEST_SUITE_P(MenuBorder, BorderTest,
                          ::testing::Values(BorderCase{true, 0, 1}, BorderCase{true, 1, 1},
                                            BorderCase{false, 1, 1}, BorderCase{false, 0, 0}));
 
+// Unchecked, Stamp Grabs leaves the grab the screen's own pixels, every one;
+// checked again, the stamp is back.
+TEST_F(WholeScreenGrabTest, StampGrabsOffLeavesEveryPixelAsTheScreenHasIt) {
+    ASSERT_TRUE(form->stampGrabsItem.Checked());
+    testsupport::ChooseMenu(form->stampGrabsItem);
+    EXPECT_FALSE(form->stampGrabsItem.Checked());
+    for (int grab = 0; grab < 3; ++grab) {
+        testsupport::ChooseMenu(form->wholeScreenItem);
+        const PicturePixels shown = ReadPicture(form->pictureView.Picture());
+        ASSERT_EQ(shown.width, 1024);
+        EXPECT_EQ(CompareWithPattern(shown).changedPixels, 0) << "grab " << grab;
+        EXPECT_EQ(ReadPicture(form->originalGrab.Picture()), shown);
+    }
+
+    testsupport::ChooseMenu(form->stampGrabsItem);
+    EXPECT_TRUE(form->stampGrabsItem.Checked());
+    testsupport::ChooseMenu(form->wholeScreenItem);
+    EXPECT_GT(CompareWithPattern(ReadPicture(form->pictureView.Picture())).stampPixels, 0);
+}
+
 TEST_F(WholeScreenGrabTest, EachGrabReplacesTheLastOne) {
     form->GrabWholeScreen();
     desktop->Fill(gdi::RGB(0x10, 0x20, 0x30));

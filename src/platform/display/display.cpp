@@ -261,6 +261,27 @@ AreaChoice ChooseScreenArea(RECT* area) {
     return backend->ChooseArea(*area);
 }
 
+bool CanFindWindows() {
+    DisplayBackend* backend = Backend();
+    return backend && backend->FindsWindows();
+}
+
+HWND GetActiveWindow(bool skipOwn) {
+    DisplayBackend* backend = Backend();
+    return backend ? backend->ActiveWindow(skipOwn) : HWND();
+}
+
+bool GetWindowGrabRect(HWND window, bool withFrame, RECT* rect) {
+    DisplayBackend* backend = Backend();
+    return backend && rect && window && backend->WindowGrabRect(window, withFrame, *rect);
+}
+
+WindowPick PickWindow(HWND& picked) {
+    picked = HWND();
+    DisplayBackend* backend = Backend();
+    return backend ? backend->PickWindow(picked) : WindowPick::Unsupported;
+}
+
 double DesktopDotsPerInch() {
     DisplayBackend* backend = Backend();
     return backend ? backend->DesktopDotsPerInch() : 0;

@@ -65,6 +65,14 @@ enum class AreaChoice {
     Unavailable,  // the desktop does not let a program choose an area itself
 };
 
+// How picking a window with the pointer ended.
+enum class WindowPick {
+    Picked,       // the window under the click (0: the bare desktop)
+    Cancelled,    // Escape or the right button
+    Refused,      // another program holds the pointer or the keyboard
+    Unsupported,  // this display cannot find windows
+};
+
 // What a display backend offers. Failures return 0 / false, never throw.
 class DisplayBackend {
 public:
@@ -125,6 +133,29 @@ public:
     virtual AreaChoice ChooseArea(RECT& out) {
         (void)out;
         return AreaChoice::Unavailable;
+    }
+
+    // Whether the backend can find the desktop's windows itself (not where the
+    // compositor keeps windows the window system does not see).
+    virtual bool FindsWindows() { return false; }
+    // The window the window manager calls active; with skipOwn, the last
+    // active one that is not this program's. 0 when there is none.
+    virtual HWND ActiveWindow(bool skipOwn) {
+        (void)skipOwn;
+        return HWND();
+    }
+    // The rectangle a window grab takes, screen pixels: the window with the
+    // window manager's frame round it, or its client area alone.
+    virtual bool WindowGrabRect(HWND window, bool withFrame, RECT& out) {
+        (void)window;
+        (void)withFrame;
+        (void)out;
+        return false;
+    }
+    // A cross pointer until the next click, then the window under it.
+    virtual WindowPick PickWindow(HWND& picked) {
+        picked = HWND();
+        return WindowPick::Unsupported;
     }
 };
 
@@ -197,6 +228,13 @@ bool GetCursorImage(CURSORIMAGE* image);
 bool CanGetCursorImage();
 // An area the user drags on the screen, in device pixels; see DisplayBackend::ChooseArea.
 AreaChoice ChooseScreenArea(RECT* area);
+// Window grabs: whether the display can find windows, the active window (with
+// skipOwn, the last active one not of this program), the rectangle of a
+// window with or without its frame, and a window picked with the pointer.
+bool CanFindWindows();
+HWND GetActiveWindow(bool skipOwn);
+bool GetWindowGrabRect(HWND window, bool withFrame, RECT* rect);
+WindowPick PickWindow(HWND& picked);
 
 // The desktop's DPI setting, 0 when it has none (or there is no display).
 double DesktopDotsPerInch();

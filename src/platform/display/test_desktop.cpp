@@ -179,6 +179,33 @@ bool TestDesktop::WindowRect(HWND window, RECT& out) {
     return true;
 }
 
+void TestDesktop::SetFindsWindows(bool finds) { findsWindows_ = finds; }
+
+void TestDesktop::AnswerNextPick(WindowPick outcome, HWND picked) {
+    pickOutcome_ = outcome;
+    picked_ = picked;
+}
+
+HWND TestDesktop::ActiveWindow(bool skipOwn) {
+    (void)skipOwn;
+    return findsWindows_ ? foreground_ : HWND();
+}
+
+bool TestDesktop::WindowGrabRect(HWND window, bool withFrame, RECT& out) {
+    const TestWindow* found = findsWindows_ ? Window(window) : nullptr;
+    if (!found || !found->visible) return false;
+    out = withFrame ? found->windowRect : found->clientRect;
+    return true;
+}
+
+WindowPick TestDesktop::PickWindow(HWND& picked) {
+    ++picks_;
+    picked = HWND();
+    if (!findsWindows_) return WindowPick::Unsupported;
+    picked = picked_;
+    return pickOutcome_;
+}
+
 bool TestDesktop::ClientRect(HWND window, RECT& out) {
     const TestWindow* found = Window(window);
     if (!found) return false;

@@ -62,6 +62,13 @@ public:
     // Reads of the screen give no picture, as on a desktop that does not let
     // us read it, for this reason; none lets them through again.
     void RefuseReads(std::optional<std::string> reason);
+    // Lets window grabs find the registered windows (off by default, as where
+    // the desktop keeps its windows to itself); the active window is the
+    // foreground one, ours or not.
+    void SetFindsWindows(bool finds);
+    // How the next pick of a window ends, as if the user had done it.
+    void AnswerNextPick(WindowPick outcome, HWND picked = HWND());
+    int32_t PickCount() const { return picks_; }
 
     std::string Name() const override { return "test"; }
     HWND DesktopWindow() override;
@@ -75,6 +82,10 @@ public:
     int32_t SetWindowLong(HWND window, int index, int32_t value) override;
     bool SetLayeredWindowAttributes(HWND window, gdi::COLORREF key, uint8_t alpha, uint32_t flags) override;
     bool ApplyColourKeyShape(HWND window, const gdi::PixelBuffer& renderedPixels) override;
+    bool FindsWindows() override { return findsWindows_; }
+    HWND ActiveWindow(bool skipOwn) override;
+    bool WindowGrabRect(HWND window, bool withFrame, RECT& out) override;
+    WindowPick PickWindow(HWND& picked) override;
 
     struct Screen;  // the pixels, shared with the surfaces handed out
 
@@ -84,6 +95,10 @@ private:
     uint32_t nextHandle_ = 0x100;
     HWND foreground_;
     bool canShape_ = true;
+    bool findsWindows_ = false;
+    WindowPick pickOutcome_ = WindowPick::Cancelled;
+    HWND picked_;
+    int32_t picks_ = 0;
 };
 
 // Makes a test desktop the display backend and returns it (owned by the display layer).

@@ -12,6 +12,8 @@
 #include "x11/session.h"
 #include "x11/stacking_guard.h"
 #include "x11/window_shape.h"
+#include "x11/window_lookup.h"
+#include "x11/window_pick.h"
 #include "x11/window_tree.h"
 
 namespace x11 {
@@ -98,6 +100,35 @@ bool X11Backend::ClientRect(display::HWND window, display::RECT& out) {
     }
     out = {client.x, client.y, client.x + client.width, client.y + client.height};
     return true;
+}
+
+// Where the compositor, not the X server, shows the screen, the X server
+// knows only some of the windows.
+bool X11Backend::FindsWindows() { return session_->screenSource == nullptr; }
+
+display::HWND X11Backend::ActiveWindow(bool skipOwn) {
+    return display::HWND(ActiveClientWindow(session_->connection, skipOwn));
+}
+
+bool X11Backend::WindowGrabRect(display::HWND window, bool withFrame, display::RECT& out) {
+    Rectangle area;
+    if (!window || window.value == session_->connection.Root() ||
+        !WindowGrabRectangle(session_->connection, window.value, withFrame, area))
+        return false;
+    out = {area.x, area.y, area.x + area.width, area.y + area.height};
+    return true;
+}
+
+display::WindowPick X11Backend::PickWindow(display::HWND& picked) {
+    picked = display::HWND();
+    if (!FindsWindows()) return display::WindowPick::Unsupported;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    switch (x11::PickWindow(*session_, window)) {
+        case PickOutcome::Picked: picked = display::HWND(window); return display::WindowPick::Picked;
+        case PickOutcome::Cancelled: return display::WindowPick::Cancelled;
+        case PickOutcome::Refused: break;
+    }
+    return display::WindowPick::Refused;
 }
 
 // Window managers place a new window where they like unless its size hints say

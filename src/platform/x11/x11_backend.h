@@ -47,6 +47,10 @@ public:
     bool CursorImage(display::CURSORIMAGE& out) override;
     bool CanGiveCursorImage() override;
     display::AreaChoice ChooseArea(display::RECT& out) override;
+    bool FindsWindows() override;
+    display::HWND ActiveWindow(bool skipOwn) override;
+    bool WindowGrabRect(display::HWND window, bool withFrame, display::RECT& out) override;
+    display::WindowPick PickWindow(display::HWND& picked) override;
 
     bool UsesSharedMemory() const;
     bool HasShapeExtension() const;

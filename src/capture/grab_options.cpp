@@ -1,0 +1,10 @@
+#include "capture/grab_options.h"
+
+namespace tarnvel {
+
+GrabOptions& CurrentGrabOptions() {
+    static GrabOptions options;
+    return options;
+}
+
+}  // namespace tarnvel
