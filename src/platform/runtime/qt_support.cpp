@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 
 #include "numbers/numbers.h"
+#include "numbers/runtime_error.h"
 #include "runtime/display_scale.h"
 #include "runtime/message_box.h"
 #include "runtime/mouse_pointer.h"
@@ -160,12 +161,8 @@ double TwipsPerPixelY() { return CurrentDisplayScale().TwipsPerPixel(); }
 int PixelsX(double twips) { return CurrentDisplayScale().LogicalPixels(twips); }
 int PixelsY(double twips) { return CurrentDisplayScale().LogicalPixels(twips); }
 
-void ReportEscapedError(const char* what, int32_t number) {
-    std::string text = "Run-time error";
-    if (number != 0) text += " '" + std::to_string(number) + "'";
-    text += ":\n\n";
-    text += what ? what : "";
-    MsgBox(text, MsgCritical);
+void ReportEscapedError(const std::exception& error) {
+    MsgBox(platform::TellFailure(error, "Tarnvel could not finish what was asked.").Lines(), MsgCritical);
 }
 
 }  // namespace detail
