@@ -127,6 +127,12 @@ public:
             throw PrinterError().WithCause(*cause);
     }
 
+    void KillDoc() noexcept override {
+        page_.reset();
+        job_.reset();  // an unfinished job is dropped with its connection
+        device_ = nullptr;
+    }
+
 private:
     // The default printer's page, for this job. Its description is kept while
     // the print system names the same default printer, set up the same way.
