@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <exception>
-#include <new>
 #include <optional>
 #include <thread>
 
 #include "capture/dragged_area_grab.h"
 #include "capture/grab_choices.h"
+#include "capture/grab_failure.h"
 #include "capture/grab_screen_area.h"
 #include "capture/stamp_watermark.h"
 #include "display/display.h"
@@ -33,16 +33,6 @@ bool PlaceOnScreen(const AreaGeometry& area, int32_t screenWidth, int32_t screen
     left = static_cast<int32_t>(x);
     top = static_cast<int32_t>(y);
     return true;
-}
-
-// The sentence and its cause, on one line whatever line breaks the cause brought.
-std::string OneLine(const platform::RuntimeError& failure) {
-    std::string line = failure.Description();
-    if (!failure.Cause().empty()) line += " " + failure.Cause();
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return line;
 }
 
 // The grab, stamped as a file shows it: at a tenth of its own height.
@@ -96,8 +86,8 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
                 return kStatusFailed;
             }
             area = *dragged;
-        } catch (const platform::RuntimeError& failure) {
-            error = OneLine(failure);
+        } catch (const std::exception& failure) {
+            error = platform::TellFailure(failure, "An area could not be dragged.").OneLine();
             return kStatusFailed;
         }
     }
@@ -106,26 +96,22 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
     if (commandLine.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(commandLine.delaySeconds));
 
+    // Each step says what failed in its own words: a grab that failed is
+    // never reported as a file that could not be written.
     ole::PictureRef grab;
     try {
         grab = StampedGrab(area);
-    } catch (const platform::RuntimeError& failure) {
-        error = OneLine(failure);
-        return kStatusFailed;
-    } catch (const std::bad_alloc&) {
-        error = "The screen could not be grabbed. There is not enough memory.";
+    } catch (const std::exception& failure) {
+        error = platform::TellFailure(failure, kCouldNotGrab).OneLine();
         return kStatusFailed;
     }
 
     try {
         SavePictureFile(grab, commandLine.output, FormatOfName(commandLine.output));
-    } catch (const platform::RuntimeError& failure) {
-        // The plain cause where the system gave one: "The disk is full."
-        error = "cannot write '" + commandLine.output + "': " +
-                (failure.Cause().empty() ? failure.Description() : failure.Cause());
-        return kStatusFailed;
     } catch (const std::exception& failure) {
-        error = "cannot write '" + commandLine.output + "': " + failure.what();
+        // The plain cause where the system gave one: "The disk is full."
+        const platform::FailureText told = platform::TellFailure(failure, "The file could not be written.");
+        error = "cannot write '" + commandLine.output + "': " + (told.cause.empty() ? told.sentence : told.cause);
         return kStatusFailed;
     }
     return kStatusDone;
