@@ -69,8 +69,8 @@ Color FromQColor(const QColor& color) {
 
 QFont ToQFont(const Font& font) {
     QFont result;
-    // The design font of the old desktop is not here: the desktop's own
-    // sans-serif face at the same point size stands in for it.
+    // The layouts name faces that Linux desktops do not ship: the desktop's
+    // own sans-serif face at the same point size is used instead.
     if (font.Name.empty() || font.Name == "MS Sans Serif" || font.Name == "Microsoft Sans Serif" ||
         font.Name == "MS Shell Dlg") {
         result.setFamily(QStringLiteral("Sans Serif"));

@@ -22,7 +22,7 @@ inline std::string ToStdString(const QString& text) { return text.toStdString();
 QColor ToQColor(Color color);            // system colours resolved
 Color FromQColor(const QColor& color);
 
-// The one place where design font names become desktop fonts.
+// The one place where the font names the layouts give become desktop fonts.
 QFont ToQFont(const Font& font);
 
 // The pointer for a MousePointer code (and MouseIcon for 99).
