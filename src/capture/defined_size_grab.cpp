@@ -1,5 +1,6 @@
 #include "capture/defined_size_grab.h"
 
+#include <exception>
 #include <string>
 
 #include "capture/dragged_area_grab.h"
@@ -54,7 +55,7 @@ void GrabDefinedSize(ImageView& view, bool borderChecked,
     auto grab = [&view, area, borderChecked] {
         try {
             GrabIntoView(view, area, ShownSizeOf(area), borderChecked);
-        } catch (const platform::RuntimeError& failure) {
+        } catch (const std::exception& failure) {
             ShowGrabFailure(failure);
         }
     };

@@ -1,5 +1,7 @@
 #include "capture/dragged_area_grab.h"
 
+#include <exception>
+
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
 #include "display/display.h"
@@ -15,13 +17,13 @@ std::optional<ScreenArea> DragScreenArea() {
             return ScreenArea{chosen.left, chosen.top, chosen.right - chosen.left, chosen.bottom - chosen.top};
         case display::AreaChoice::Cancelled: return std::nullopt;
         case display::AreaChoice::PointerHeld:
-            throw platform::RuntimeError(platform::RuntimeError::PermissionDenied().Number(), "Tarnvel",
-                                         "An area cannot be dragged now.")
+            throw platform::RuntimeError::Telling(platform::RuntimeError::PermissionDenied().Number(),
+                                                  "An area cannot be dragged now.")
                 .WithCause("Another program holds the pointer or the keyboard.");
         case display::AreaChoice::Unavailable: break;
     }
-    throw platform::RuntimeError(platform::RuntimeError::PermissionDenied().Number(), "Tarnvel",
-                                 "An area cannot be dragged on this desktop.")
+    throw platform::RuntimeError::Telling(platform::RuntimeError::PermissionDenied().Number(),
+                                          "An area cannot be dragged on this desktop.")
         .WithCause("The desktop does not let a program follow the pointer over other windows.");
 }
 
@@ -36,7 +38,7 @@ void GrabDraggedArea(ImageView& view, bool borderChecked) {
         const std::optional<ScreenArea> area = DragScreenArea();
         if (!area) return;
         GrabIntoView(view, *area, ShownSizeOf(*area), borderChecked);
-    } catch (const platform::RuntimeError& failure) {
+    } catch (const std::exception& failure) {
         ShowGrabFailure(failure);
     }
 }

@@ -1,5 +1,7 @@
 #include "capture/whole_screen_grab.h"
 
+#include <exception>
+
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
 #include "numbers/numbers.h"
@@ -15,7 +17,7 @@ void GrabWholeScreen(ImageView& view, bool borderChecked) {
         const GrabSize size{platform::ToInt32(static_cast<float>(screen.width * twipsPerPixel)),
                             platform::ToInt32(static_cast<float>(screen.height * twipsPerPixel))};
         GrabIntoView(view, screen, size, borderChecked);
-    } catch (const platform::RuntimeError& failure) {
+    } catch (const std::exception& failure) {
         ShowGrabFailure(failure);
     }
 }

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <exception>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "capture/dragged_area_grab.h"
 #include "capture/grab_choices.h"
+#include "capture/grab_failure.h"
 #include "capture/grab_screen_area.h"
 #include "capture/stamp_watermark.h"
 #include "capture/window_grab.h"
@@ -36,16 +36,6 @@ bool PlaceOnScreen(const AreaGeometry& area, int32_t screenWidth, int32_t screen
     left = static_cast<int32_t>(x);
     top = static_cast<int32_t>(y);
     return true;
-}
-
-// The sentence and its cause, on one line whatever line breaks the cause brought.
-std::string OneLine(const platform::RuntimeError& failure) {
-    std::string line = failure.Description();
-    if (!failure.Cause().empty()) line += " " + failure.Cause();
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return line;
 }
 
 // The grab, stamped as a file shows it: at a tenth of its own height.
@@ -138,8 +128,8 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
                 return kStatusFailed;
             }
             area = *dragged;
-        } catch (const platform::RuntimeError& failure) {
-            error = OneLine(failure);
+        } catch (const std::exception& failure) {
+            error = platform::TellFailure(failure, "An area could not be dragged.").OneLine();
             return kStatusFailed;
         }
     }
@@ -153,9 +143,10 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
     if (windowGrab) {
         try {
             area = WindowAreaToGrab(commandLine);
-        } catch (const platform::RuntimeError& failure) {
+        } catch (const std::exception& failure) {
             // The cause alone says it best, with the window it is about.
-            const std::string why = failure.Cause().empty() ? failure.Description() : failure.Cause();
+            const platform::FailureText told = platform::TellFailure(failure, "The window could not be found.");
+            const std::string why = told.cause.empty() ? told.sentence : told.cause;
             error = commandLine.action == CommandLineAction::GrabWindow && display::CanFindWindows()
                         ? "cannot grab the window " + WindowIdText(commandLine.window) + ": " + why
                         : "cannot grab the active window: " + why;
@@ -163,14 +154,13 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
         }
     }
 
+    // Each step says what failed in its own words: a grab that failed is
+    // never reported as a file that could not be written.
     ole::PictureRef grab;
     try {
         grab = StampedGrab(area, commandLine.stamp);
-    } catch (const platform::RuntimeError& failure) {
-        error = OneLine(failure);
-        return kStatusFailed;
-    } catch (const std::bad_alloc&) {
-        error = "The screen could not be grabbed. There is not enough memory.";
+    } catch (const std::exception& failure) {
+        error = platform::TellFailure(failure, kCouldNotGrab).OneLine();
         return kStatusFailed;
     }
 
@@ -181,13 +171,10 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
             WriteToStandardOutput(grab, FormatForStandardOutput(commandLine.format));
         else
             SavePictureFile(grab, commandLine.output, FormatOfName(commandLine.output));
-    } catch (const platform::RuntimeError& failure) {
-        // The plain cause where the system gave one: "The disk is full."
-        error = "cannot write " + outputName + ": " +
-                (failure.Cause().empty() ? failure.Description() : failure.Cause());
-        return kStatusFailed;
     } catch (const std::exception& failure) {
-        error = "cannot write " + outputName + ": " + failure.what();
+        // The plain cause where the system gave one: "The disk is full."
+        const platform::FailureText told = platform::TellFailure(failure, "The file could not be written.");
+        error = "cannot write " + outputName + ": " + (told.cause.empty() ? told.sentence : told.cause);
         return kStatusFailed;
     }
     return kStatusDone;

@@ -1,10 +1,11 @@
 #include "effects/effects.h"
 
-#include <new>
+#include <exception>
 
 #include "effects/quarter_turn.h"
 #include "gdi/gdi.h"
 #include "numbers/numbers.h"
+#include "numbers/runtime_error.h"
 #include "runtime/message_box.h"
 
 namespace tarnvel {
@@ -13,7 +14,10 @@ float EffectAngle = 0.0f;
 
 namespace {
 
-void ShowFailure() { runtime::MsgBox("Err", runtime::MsgOkOnly); }
+// What failed and, where known, why; the turn ends there and the view keeps what it holds.
+void ShowFailure(const std::exception& error) {
+    runtime::MsgBox(platform::TellFailure(error, "The picture could not be turned.").Lines(), runtime::MsgOkOnly);
+}
 
 // The surface memory behind a box's dc, for writing or for reading only.
 gdi::PixelBuffer SurfacePixels(gdi::HDC dc, bool forWriting) {
@@ -43,10 +47,8 @@ void RunEffect(int32_t effectNumber, runtime::PictureBox& view, runtime::Picture
         view.SetPicture({});
         if (effectNumber == kRotationEffect) RotatePicture(scratch, view, EffectAngle);
         scratch.SetAutoSize(scratchAutoSize);
-    } catch (const platform::RuntimeError&) {
-        ShowFailure();
-    } catch (const std::bad_alloc&) {
-        ShowFailure();
+    } catch (const std::exception& error) {
+        ShowFailure(error);
     }
 }
 
@@ -79,12 +81,9 @@ void RotatePicture(runtime::PictureBox& source, runtime::PictureBox& destination
         }
         uncleared = false;
         destination.Refresh();
-    } catch (const platform::RuntimeError&) {
+    } catch (const std::exception& error) {
         if (uncleared) destination.Cls();
-        ShowFailure();
-    } catch (const std::bad_alloc&) {
-        if (uncleared) destination.Cls();
-        ShowFailure();
+        ShowFailure(error);
     }
 }
 

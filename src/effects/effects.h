@@ -22,12 +22,14 @@ extern float EffectAngle;
 void ApplyEffect(runtime::PictureBox& shown, runtime::PictureBox& scratch, int32_t effectNumber);
 
 // Copies the view into the scratch, clears the view to white and runs the
-// effect from the scratch onto the view. A failure shows "Err" and ends it.
+// effect from the scratch onto the view. A failure shows what failed and why
+// ("The picture could not be turned.") and ends it.
 void RunEffect(int32_t effectNumber, runtime::PictureBox& view, runtime::PictureBox& scratch);
 
 // Draws the source turned by angle (degrees on entry, radians on return)
 // onto the destination. For exactly 90 and 270 the destination's outer width
-// and height change places first. A failure shows "Err" and ends it.
+// and height change places first. A failure shows what failed and why, and
+// ends it.
 void RotatePicture(runtime::PictureBox& source, runtime::PictureBox& destination, float& angle);
 
 }  // namespace tarnvel

@@ -57,7 +57,7 @@ void GrabFrame::HandleLoad() {
 
     PlaceFrameTopmost();
     target_.grabFrameOpen = true;
-    MakeSeeThrough();
+    seeThrough_ = MakeSeeThrough();
 }
 
 void GrabFrame::PlaceFrameTopmost() {
@@ -79,15 +79,12 @@ void GrabFrame::PlaceFrameTopmost() {
     SetVisible(true);
 }
 
-void GrabFrame::MakeSeeThrough() {
-    try {
-        const display::HWND window = hWnd();
-        const int32_t style = display::GetWindowLongA(window, display::GWL_EXSTYLE);
-        display::SetWindowLongA(window, display::GWL_EXSTYLE, style | display::WS_EX_LAYERED);
-        display::SetLayeredWindowAttributes(window, kColourKey, 255, display::LWA_COLORKEY);
-    } catch (const platform::RuntimeError&) {
-        // No see-through windows here: the frame stays opaque and works as before.
-    }
+bool GrabFrame::MakeSeeThrough() {
+    const display::HWND window = hWnd();
+    const int32_t style = display::GetWindowLongA(window, display::GWL_EXSTYLE);
+    display::SetWindowLongA(window, display::GWL_EXSTYLE, style | display::WS_EX_LAYERED);
+    // Refused when the window is not layered or the display cannot shape windows: the frame stays opaque.
+    return display::SetLayeredWindowAttributes(window, kColourKey, 255, display::LWA_COLORKEY);
 }
 
 // A window manager tells how wide its border is only once the frame is

@@ -30,8 +30,10 @@ public:
     explicit GrabFrame(GrabFrameTarget target);
 
     // Makes the window see-through where it is pure red. A display without
-    // see-through windows leaves it opaque.
-    void MakeSeeThrough();
+    // see-through windows leaves it opaque: false then.
+    bool MakeSeeThrough();
+    // Whether the load made it see-through.
+    bool SeeThrough() const { return seeThrough_; }
 
     // ---- controls, bottom first (later ones lie on top) ----
     runtime::Shape& markedRectangle = Add<runtime::Shape>("markedRectangle");
@@ -61,6 +63,8 @@ public:
     int32_t FrameDragClientY = 0;
 
 private:
+    bool seeThrough_ = false;
+
     void HandleLoad();
     void HandleResize();
     void FollowTheBorder();

@@ -1,6 +1,11 @@
 #include "grabframe/grab_frame_host.h"
 
+#include "runtime/message_box.h"
+
 namespace tarnvel {
+
+const char kOpaqueFrameMessage[] =
+    "This desktop cannot show the grab frame see-through, so its inside shows red instead of the screen beneath it.";
 
 GrabFrameHost::GrabFrameHost(GrabFrameTarget target) : target_(target) {}
 
@@ -19,6 +24,11 @@ void GrabFrameHost::ShowGrabFrame() {
         form_->OnUnloaded = [this] { runtime::DisposeLater(form_); };
     }
     form_->Show();
+    // Once for the main window's life: every frame after the first would only repeat it.
+    if (form_->IsLoaded() && !form_->SeeThrough() && !toldOpaque_) {
+        toldOpaque_ = true;
+        runtime::MsgBox(kOpaqueFrameMessage, runtime::MsgExclamation);
+    }
 }
 
 void GrabFrameHost::UnloadGrabFrame() {

@@ -2,6 +2,8 @@
 // Owns the grab frame for the main window: ShowGrabFrame loads a fresh frame
 // from the design layout when none is loaded and only brings a loaded one
 // forward; a frame that unloads itself goes with the next turn of the loop.
+// Where the desktop cannot make the frame see-through, the first frame shown
+// says so; the frame still grabs.
 //
 // The main window holds one and calls:
 //   areaGrabButton Click, selectAreaItem Click  ->  ShowGrabFrame()
@@ -12,6 +14,9 @@
 #include "grabframe/grab_frame.h"
 
 namespace tarnvel {
+
+// What the user is told when the frame cannot be see-through.
+extern const char kOpaqueFrameMessage[];
 
 class GrabFrameHost {
 public:
@@ -29,6 +34,7 @@ public:
 private:
     GrabFrameTarget target_;
     std::unique_ptr<GrabFrame> form_;
+    bool toldOpaque_ = false;  // the user has heard that frames here cannot be see-through
 };
 
 }  // namespace tarnvel

@@ -7,20 +7,14 @@
 #include "runtime/mouse_pointer.h"
 #include "runtime/screen.h"
 #include "runtime/sizing_border.h"
+#include "view/window_look.h"
 
 namespace tarnvel {
 
 namespace {
 
-constexpr runtime::Color kWhite = 0x00FFFFFF;
-constexpr runtime::Color kBlack = 0x00000000;
 constexpr runtime::Color kStripBorder = 0x00008080;
-constexpr runtime::Color kHatch = 0x00E0E0E0;
-
-void UseCanClickPointer(runtime::Control& control) {
-    control.SetMousePointer(runtime::PointerCustom);
-    control.SetMouseIcon(runtime::CanClickIcon);
-}
+constexpr runtime::Color kHatch = kLightGrey;
 
 // As near its wanted place as the screen allows: wholly on it where it fits,
 // its top-left corner on the screen where it does not.
@@ -52,7 +46,7 @@ void LayOutGrabFrame(GrabFrame& form) {
 
     form.closeButton.Move(2400, 30, 160, 195);
     form.closeButton.SetCaption("X");
-    UseCanClickPointer(form.closeButton);
+    ShowsCanClick(form.closeButton);
 
     form.grabButton.Move(195, 30, 495, 255);
     form.grabButton.SetCaption("Grab");
@@ -60,7 +54,7 @@ void LayOutGrabFrame(GrabFrame& form) {
     bold.Bold = true;
     form.grabButton.SetFont(bold);
     form.grabButton.SetBackStyle(0);
-    UseCanClickPointer(form.grabButton);
+    ShowsCanClick(form.grabButton);
 
     form.dragStrip.Move(0, 0, 2295, 255);
     form.dragStrip.SetCaption("");

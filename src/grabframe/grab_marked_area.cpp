@@ -1,5 +1,7 @@
 // grabButton Click: copies what lies under markedRectangle into the main window's view.
 
+#include <exception>
+
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
 #include "display/display.h"
@@ -36,7 +38,7 @@ void GrabFrame::GrabMarkedArea() {
     auto grab = [target = target_, area, size] {
         try {
             GrabIntoView(target.view, {area.left, area.top, area.width, area.height}, size, false);
-        } catch (const platform::RuntimeError& failure) {
+        } catch (const std::exception& failure) {
             ShowGrabFailure(failure);  // the view stays as it was
             return;
         }

@@ -25,10 +25,7 @@ void PrintToFit(runtime::PictureBox& pictureView) {
     if (NothingToPrint(pictureView)) return ShowNothingToPrint();
     std::string cause;
     const bool failed = FailureNotedIn(
-        [&pictureView] {
-            PrintPictureToFitPage(runtime::Printer(), pictureView.Image());
-            runtime::Printer().EndDoc();
-        },
+        [&pictureView] { PrintPictureToFitPage(runtime::Printer(), pictureView.Image()); },
         &cause);
     if (failed) ShowFailedPrint(cause);
 }

@@ -8,9 +8,9 @@
 
 namespace tarnvel {
 
-// Paints the picture at (0, 0) without a size, then ends the job on the
-// runtime's Printer. A failure of the painting ends it before EndDoc. The
-// page keeps what fits; the result says which of its edges cut the rest off.
+// Paints the picture at (0, 0) without a size, then ends the printer's job. A
+// failure of the painting drops that job (KillDoc) and raises. The page keeps
+// what fits; the result says which of its edges cut the rest off.
 BeyondPageEdge PrintPictureAtOrigin(runtime::PrinterObject& printer, const ole::PictureRef& picture);
 
 }  // namespace tarnvel

@@ -1,6 +1,8 @@
 #include "print/print_picture_to_fit_page.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "numbers/runtime_error.h"
 #include "runtime/units.h"
@@ -9,36 +11,39 @@ namespace tarnvel {
 
 namespace {
 
-platform::RuntimeError NoPicture() { return {91, "Tarnvel", "Object variable or With block variable not set"}; }
-platform::RuntimeError InvalidPicture() { return {runtime::ErrorInvalidPicture, "Tarnvel", "Invalid picture"}; }
+constexpr int32_t kErrorNoPicture = 91;
 
-double Divide(double dividend, double divisor) {
-    if (divisor == 0) throw platform::RuntimeError::DivisionByZero();
+platform::RuntimeError NotPrinted(int32_t number, std::string cause) {
+    return platform::RuntimeError::Telling(number, "The picture could not be printed.").WithCause(std::move(cause));
+}
+
+double Divide(double dividend, double divisor, const char* cause) {
+    if (divisor == 0) throw NotPrinted(platform::RuntimeError::DivisionByZero().Number(), cause);
     return dividend / divisor;
 }
 
 }  // namespace
 
 void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic) {
-    if (!pic) throw NoPicture();
+    if (!pic) throw NotPrinted(kErrorNoPicture, "There is no picture.");
     const int32_t pictureWidth = pic->Width();
     const int32_t pictureHeight = pic->Height();
 
-    // 1. The orientation first: the page sizes below are those of the page just chosen.
+    // The orientation first: the printable area read below is that of the page just chosen.
     prn.SetOrientation(pictureHeight >= pictureWidth ? runtime::PrinterPortrait : runtime::PrinterLandscape);
 
-    // 2. An empty view has nothing to fit; a blank page would help no one.
-    if (pictureWidth <= 0 || pictureHeight <= 0) throw InvalidPicture();
-    const double pictureRatio = Divide(pictureWidth, pictureHeight);
+    // An empty view has nothing to fit; a blank page would help no one.
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        throw NotPrinted(runtime::ErrorInvalidPicture, "The picture has no width or height.");
+    const double pictureRatio = Divide(pictureWidth, pictureHeight, "The picture has no height.");
 
-    // 3. The printable area in HIMETRIC.
+    // Both sides in HIMETRIC, so their ratio is the page's shape whatever the printer's scale.
     const double printableWidth = prn.ScaleX(prn.ScaleWidth(), prn.ScaleMode(), runtime::ScaleHimetric);
     const double printableHeight = prn.ScaleY(prn.ScaleHeight(), prn.ScaleMode(), runtime::ScaleHimetric);
+    const double pageRatio = Divide(printableWidth, printableHeight, "The printer gives no printable area.");
 
-    // 4.
-    const double pageRatio = Divide(printableWidth, printableHeight);
-
-    // 5. Equal ratios fill the width (and so the height too).
+    // A picture wider in proportion than the page fills its width, a taller one
+    // its height; equal ratios fill the width (and so the height too).
     double printedWidth = 0;
     double printedHeight = 0;
     if (pictureRatio >= pageRatio) {
@@ -51,10 +56,16 @@ void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& p
                                   prn.ScaleMode());
     }
 
-    // 6. to 8. A failure here reaches the command, which says so: a page
-    // that was not printed is not reported as printed.
-    prn.PaintPicture(pic, 0, 0, static_cast<float>(printedWidth), static_cast<float>(printedHeight));
-    runtime::Printer().EndDoc();
+    // The job is the given printer's on every way out: a page that could not
+    // be painted is dropped, never left open for the next print to add to.
+    try {
+        prn.PaintPicture(pic, 0, 0, static_cast<float>(printedWidth), static_cast<float>(printedHeight));
+    } catch (...) {
+        prn.KillDoc();
+        throw;
+    }
+    // A job the print system refused raises here, and the command says so.
+    prn.EndDoc();
 }
 
 }  // namespace tarnvel

@@ -9,9 +9,10 @@ namespace tarnvel {
 
 // Turns prn's page (portrait for a tall or square picture, landscape for a
 // wide one), fits the picture to the printable area and paints it at (0, 0);
-// then ends the job on the runtime's Printer. A failure before the painting
-// (no printer, no picture, a picture with no width or height) raises;
-// failures of the painting and of ending the job are ignored.
+// then ends prn's job. Every failure raises: before the painting (no printer,
+// no picture, a picture with no width or height) nothing is printed; a
+// painting that fails drops prn's job (KillDoc); a job the print system
+// refuses raises from EndDoc.
 void PrintPictureToFitPage(runtime::PrinterObject& prn, const ole::PictureRef& pic);
 
 }  // namespace tarnvel

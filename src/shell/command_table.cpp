@@ -23,83 +23,106 @@ namespace {
 // Items that run nothing by design.
 void NoAction(MainWindow&) {}
 
-// A command that ends in an error no handler traps says so and the program
-// goes on.
-void RunReportingErrors(Command command, MainWindow& form) {
-    try {
-        command(form);
-    } catch (const platform::RuntimeError& error) {
-        runtime::MsgBox("Error " + std::to_string(error.Number()) + ": " + error.Description(), runtime::MsgCritical);
-    } catch (const std::exception& error) {
-        runtime::MsgBox(std::string("Error: ") + error.what(), runtime::MsgCritical);
-    }
-}
+constexpr char kCouldNotClose[] = "Tarnvel could not close.";
+constexpr char kCouldNotSave[] = "The picture could not be saved.";
+constexpr char kCouldNotOpenFrame[] = "The grab frame could not be opened.";
+constexpr char kCouldNotGrabScreen[] = "The screen could not be grabbed.";
+constexpr char kCouldNotClear[] = "The view could not be cleared.";
+constexpr char kCouldNotTurn[] = "The picture could not be turned.";
+constexpr char kCouldNotFlip[] = "The picture could not be flipped.";
+constexpr char kCouldNotZoom[] = "The picture could not be zoomed.";
+constexpr char kCouldNotChooseDelay[] = "The delay before a grab could not be changed.";
+constexpr char kCouldNotChangeSetting[] = "The grab setting could not be changed.";
+constexpr char kCouldNotOpenManual[] = "The manual could not be opened.";
+constexpr char kCouldNotShowAbout[] = "The About panel could not be shown.";
+constexpr char kCouldNotCloseAbout[] = "The About panel could not be closed.";
+constexpr char kCouldNotOpenWebPage[] = "The web page could not be opened.";
+constexpr char kCouldNotPrint[] = "The picture could not be printed.";
+constexpr char kCouldNotReset[] = "The picture could not be put back as it was grabbed.";
+constexpr char kCouldNotToggleBorder[] = "The picture's border could not be changed.";
+constexpr char kCouldNotCopy[] = "The picture could not be copied to the clipboard.";
 
 }  // namespace
+
+void RunCommand(const std::string& whatFailed, const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        runtime::MsgBox(platform::TellFailure(error, whatFailed).Lines(), runtime::MsgCritical);
+    }
+}
 
 std::vector<CommandBinding> CommandTable(MainWindow& window) {
     return {
         // ---- toolbar ----
-        {window.exitIcon.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
-        {window.exitLabel.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
-        {window.saveIcon.OnClick, [](MainWindow& form) { SaveImageAs(form.pictureView, form.hWnd()); }},
-        {window.areaGrabButton.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
-        {window.wholeScreenButton.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
-        {window.clearIcon.OnClick, [](MainWindow& form) { ClearView(form.View()); }},
-        {window.rotateIcon.OnClick, [](MainWindow& form) { RotateClockwise(form.View()); }},
-        {window.helpIcon.OnClick, [](MainWindow& form) { form.ShowHelp(); }},
-        {window.aboutIcon.OnClick, [](MainWindow& form) { form.ShowAbout(); }},
+        {window.exitIcon.OnClick, kCouldNotClose, [](MainWindow& form) { form.CloseMainWindow(); }},
+        {window.exitLabel.OnClick, kCouldNotClose, [](MainWindow& form) { form.CloseMainWindow(); }},
+        {window.saveIcon.OnClick, kCouldNotSave,
+         [](MainWindow& form) { SaveImageAs(form.pictureView, form.hWnd()); }},
+        {window.areaGrabButton.OnClick, kCouldNotOpenFrame, [](MainWindow& form) { form.ShowGrabFrame(); }},
+        {window.wholeScreenButton.OnClick, kCouldNotGrabScreen, [](MainWindow& form) { form.GrabWholeScreen(); }},
+        {window.clearIcon.OnClick, kCouldNotClear, [](MainWindow& form) { ClearView(form.View()); }},
+        {window.rotateIcon.OnClick, kCouldNotTurn, [](MainWindow& form) { RotateClockwise(form.View()); }},
+        {window.helpIcon.OnClick, kCouldNotOpenManual, [](MainWindow& form) { form.ShowHelp(); }},
+        {window.aboutIcon.OnClick, kCouldNotShowAbout, [](MainWindow& form) { form.ShowAbout(); }},
         // ---- About panel ----
-        {window.aboutOkButton.OnClick, [](MainWindow& form) { form.CloseAbout(); }},
-        {window.webAddressLink.OnClick, [](MainWindow& form) { form.OpenWebPage(); }},
+        {window.aboutOkButton.OnClick, kCouldNotCloseAbout, [](MainWindow& form) { form.CloseAbout(); }},
+        {window.webAddressLink.OnClick, kCouldNotOpenWebPage, [](MainWindow& form) { form.OpenWebPage(); }},
         // ---- File ----
-        {window.saveAsItem.OnClick, [](MainWindow& form) { SaveImageAs(form.pictureView, form.hWnd()); }},
-        {window.printItem.OnClick, [](MainWindow& form) { PrintNormal(form.pictureView); }},
-        {window.printToFitItem.OnClick, [](MainWindow& form) { PrintToFit(form.pictureView); }},
-        {window.exitItem.OnClick, [](MainWindow& form) { form.CloseMainWindow(); }},
+        {window.saveAsItem.OnClick, kCouldNotSave,
+         [](MainWindow& form) { SaveImageAs(form.pictureView, form.hWnd()); }},
+        {window.printItem.OnClick, kCouldNotPrint, [](MainWindow& form) { PrintNormal(form.pictureView); }},
+        {window.printToFitItem.OnClick, kCouldNotPrint, [](MainWindow& form) { PrintToFit(form.pictureView); }},
+        {window.exitItem.OnClick, kCouldNotClose, [](MainWindow& form) { form.CloseMainWindow(); }},
         // ---- Grab ----
-        {window.definedSizeItem.OnClick, [](MainWindow& form) { form.GrabDefinedSize(); }},
-        {window.selectAreaItem.OnClick, [](MainWindow& form) { form.ShowGrabFrame(); }},
-        {window.wholeScreenItem.OnClick, [](MainWindow& form) { form.GrabWholeScreen(); }},
-        {window.activeWindowItem.OnClick, [](MainWindow& form) { form.GrabActiveWindow(); }},
-        {window.pickWindowItem.OnClick, [](MainWindow& form) { form.GrabPickedWindow(); }},
-        {window.dragAreaItem.OnClick, [](MainWindow& form) { form.GrabDraggedArea(); }},
-        {window.delayNoneItem.OnClick, [](MainWindow& form) { ChooseDelay(form, 0); }},
-        {window.delay1Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 1); }},
-        {window.delay2Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 2); }},
-        {window.delay3Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 3); }},
-        {window.delay5Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 5); }},
-        {window.delay10Item.OnClick, [](MainWindow& form) { ChooseDelay(form, 10); }},
-        {window.includePointerItem.OnClick, [](MainWindow& form) { ToggleIncludePointer(form); }},
-        {window.hideTarnvelItem.OnClick, [](MainWindow& form) { ToggleHideTarnvel(form); }},
-        {window.windowFramesItem.OnClick, [](MainWindow& form) { form.grabChoices_.ToggleWindowFrames(); }},
-        {window.stampGrabsItem.OnClick, [](MainWindow& form) { form.grabChoices_.ToggleStamp(); }},
+        {window.definedSizeItem.OnClick, kCouldNotGrabScreen, [](MainWindow& form) { form.GrabDefinedSize(); }},
+        {window.selectAreaItem.OnClick, kCouldNotOpenFrame, [](MainWindow& form) { form.ShowGrabFrame(); }},
+        {window.wholeScreenItem.OnClick, kCouldNotGrabScreen, [](MainWindow& form) { form.GrabWholeScreen(); }},
+        {window.activeWindowItem.OnClick, kCouldNotGrabScreen, [](MainWindow& form) { form.GrabActiveWindow(); }},
+        {window.pickWindowItem.OnClick, kCouldNotGrabScreen, [](MainWindow& form) { form.GrabPickedWindow(); }},
+        {window.dragAreaItem.OnClick, kCouldNotGrabScreen, [](MainWindow& form) { form.GrabDraggedArea(); }},
+        {window.delayNoneItem.OnClick, kCouldNotChooseDelay, [](MainWindow& form) { ChooseDelay(form, 0); }},
+        {window.delay1Item.OnClick, kCouldNotChooseDelay, [](MainWindow& form) { ChooseDelay(form, 1); }},
+        {window.delay2Item.OnClick, kCouldNotChooseDelay, [](MainWindow& form) { ChooseDelay(form, 2); }},
+        {window.delay3Item.OnClick, kCouldNotChooseDelay, [](MainWindow& form) { ChooseDelay(form, 3); }},
+        {window.delay5Item.OnClick, kCouldNotChooseDelay, [](MainWindow& form) { ChooseDelay(form, 5); }},
+        {window.delay10Item.OnClick, kCouldNotChooseDelay, [](MainWindow& form) { ChooseDelay(form, 10); }},
+        {window.includePointerItem.OnClick, kCouldNotChangeSetting,
+         [](MainWindow& form) { ToggleIncludePointer(form); }},
+        {window.hideTarnvelItem.OnClick, kCouldNotChangeSetting, [](MainWindow& form) { ToggleHideTarnvel(form); }},
+        {window.windowFramesItem.OnClick, kCouldNotChangeSetting,
+         [](MainWindow& form) { form.grabChoices_.ToggleWindowFrames(); }},
+        {window.stampGrabsItem.OnClick, kCouldNotChangeSetting, [](MainWindow& form) { form.grabChoices_.ToggleStamp(); }},
         // ---- Image ----
-        {window.resetItem.OnClick, [](MainWindow& form) { ResetView(form.View()); }},
-        {window.showBorderItem.OnClick, [](MainWindow& form) { ToggleBorder(form.View(), form.showBorderItem); }},
-        {window.zoomMinus50Item.OnClick, [](MainWindow& form) { ZoomMinus50(form.View()); }},
-        {window.zoomMinus25Item.OnClick, [](MainWindow& form) { ZoomMinus25(form.View()); }},
-        {window.zoom25Item.OnClick, [](MainWindow& form) { Zoom25(form.View()); }},
-        {window.zoom50Item.OnClick, [](MainWindow& form) { Zoom50(form.View()); }},
-        {window.zoom100Item.OnClick, [](MainWindow& form) { Zoom100(form.View()); }},
-        {window.zoomCustomItem.OnClick, [](MainWindow& form) { ZoomCustom(form.View()); }},
-        {window.flipVerticalItem.OnClick, [](MainWindow& form) { FlipVertical(form.View()); }},
-        {window.flipHorizontalItem.OnClick, [](MainWindow& form) { FlipHorizontal(form.View()); }},
-        {window.rotate90Item.OnClick, [](MainWindow& form) { RotateClockwise(form.View()); }},
-        {window.rotate180Item.OnClick, [](MainWindow& form) { RotateHalfTurn(form.View()); }},
-        {window.rotate270Item.OnClick, [](MainWindow& form) { RotateAnticlockwise(form.View()); }},
+        {window.resetItem.OnClick, kCouldNotReset, [](MainWindow& form) { ResetView(form.View()); }},
+        {window.showBorderItem.OnClick, kCouldNotToggleBorder,
+         [](MainWindow& form) { ToggleBorder(form.View(), form.showBorderItem); }},
+        {window.zoomMinus50Item.OnClick, kCouldNotZoom, [](MainWindow& form) { ZoomMinus50(form.View()); }},
+        {window.zoomMinus25Item.OnClick, kCouldNotZoom, [](MainWindow& form) { ZoomMinus25(form.View()); }},
+        {window.zoom25Item.OnClick, kCouldNotZoom, [](MainWindow& form) { Zoom25(form.View()); }},
+        {window.zoom50Item.OnClick, kCouldNotZoom, [](MainWindow& form) { Zoom50(form.View()); }},
+        {window.zoom100Item.OnClick, kCouldNotZoom, [](MainWindow& form) { Zoom100(form.View()); }},
+        {window.zoomCustomItem.OnClick, kCouldNotZoom, [](MainWindow& form) { ZoomCustom(form.View()); }},
+        {window.flipVerticalItem.OnClick, kCouldNotFlip, [](MainWindow& form) { FlipVertical(form.View()); }},
+        {window.flipHorizontalItem.OnClick, kCouldNotFlip, [](MainWindow& form) { FlipHorizontal(form.View()); }},
+        {window.rotate90Item.OnClick, kCouldNotTurn, [](MainWindow& form) { RotateClockwise(form.View()); }},
+        {window.rotate180Item.OnClick, kCouldNotTurn, [](MainWindow& form) { RotateHalfTurn(form.View()); }},
+        {window.rotate270Item.OnClick, kCouldNotTurn, [](MainWindow& form) { RotateAnticlockwise(form.View()); }},
         // ---- Edit ----
-        {window.copyItem.OnClick, [](MainWindow& form) { form.CopyToClipboard(); }},
+        {window.copyItem.OnClick, kCouldNotCopy, [](MainWindow& form) { form.CopyToClipboard(); }},
         // ---- Help ----
-        {window.manualItem.OnClick, [](MainWindow& form) { form.ShowHelp(); }},
-        {window.aboutItem.OnClick, [](MainWindow& form) { form.ShowAbout(); }},
+        {window.manualItem.OnClick, kCouldNotOpenManual, [](MainWindow& form) { form.ShowHelp(); }},
+        {window.aboutItem.OnClick, kCouldNotShowAbout, [](MainWindow& form) { form.ShowAbout(); }},
     };
 }
 
 void BindCommands(MainWindow& window) {
     for (const CommandBinding& binding : CommandTable(window)) {
         const Command command = binding.command;
-        binding.click = [&window, command] { RunReportingErrors(command, window); };
+        const std::string whatFailed = binding.whatFailed;
+        binding.click = [&window, command, whatFailed] {
+            RunCommand(whatFailed, [&window, command] { command(window); });
+        };
     }
 }
 

@@ -6,15 +6,13 @@
 #include "capture/window_grab.h"
 #include "shell/main_window.h"
 #include "shell/icons.h"
+#include "view/window_look.h"
 
 namespace tarnvel {
 
 namespace {
 
-constexpr runtime::Color kWhite = 0x00FFFFFF;
-constexpr runtime::Color kBlack = 0x00000000;
 constexpr runtime::Color kBlue = 0x00FF0000;
-constexpr runtime::Color kLightGrey = 0x00E0E0E0;
 constexpr runtime::Color kSilver = 0x00C0C0C0;
 constexpr runtime::Color kTeal = 0x00C0C000;
 constexpr runtime::Color kOlive = 0x0000C0C0;
@@ -36,11 +34,6 @@ struct SeparatorLine {
     runtime::Color colour;
     int16_t width;
 };
-
-void ShowsCanClick(runtime::Control& control) {
-    control.SetMousePointer(runtime::PointerCustom);
-    control.SetMouseIcon(runtime::CanClickIcon);
-}
 
 void LayOutToolbar(MainWindow& form) {
     form.toolbar.Move(0, -80, 7575, 520);

@@ -1,5 +1,8 @@
 #include "view/stretch_handles.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "numbers/numbers.h"
 #include "view/render_at_size.h"
 #include "view/size_limit.h"
@@ -46,7 +49,7 @@ void StretchHandles::HoverStep(runtime::Form& form, const runtime::PictureBox& p
     try {
         zone = HoverZone({pictureView.Left(), pictureView.Top(), pictureView.Width(), pictureView.Height()}, x, y);
     } catch (const platform::RuntimeError&) {
-        // An image edge beyond the 32-bit range has no handles.
+        zone = StretchZone{};  // an image edge beyond the 32-bit range has no handles: the plain pointer, no tip
     }
     form.SetMousePointer(zone.pointer);
     if (zone.tip) {
@@ -72,66 +75,56 @@ void StretchHandles::DragStep(int16_t mode, ImageView& view, float x, float y) {
     }
 }
 
-void StretchHandles::NoteRefusal(const platform::RuntimeError& error) {
-    if (error.Number() == kErrorOutOfMemory) tooLarge_ = true;
+StretchHandles::SizeOutcome StretchHandles::SetSide(runtime::PictureBox& pictureView, Side side, double twips) {
+    try {
+        if (side == Side::Width) {
+            pictureView.SetWidth(platform::ToSingle(twips));
+        } else {
+            pictureView.SetHeight(platform::ToSingle(twips));
+        }
+        return SizeOutcome::Taken;
+    } catch (const platform::RuntimeError& error) {
+        // The side keeps its size. A drag goes on through sizes the view refuses; one too large for
+        // memory is said once, at the release.
+        if (error.Number() == kErrorInvalidPropertyValue) return SizeOutcome::Invalid;
+        if (error.Number() == kErrorOutOfMemory) tooLarge_ = true;
+        return SizeOutcome::Refused;
+    }
 }
 
 void StretchHandles::StretchWidth(runtime::PictureBox& pictureView, float x) {
     const double left = pictureView.Left();
-    try {
-        pictureView.SetWidth(platform::ToSingle(x - left));
-    } catch (const platform::RuntimeError& error) {
-        if (error.Number() != kErrorInvalidPropertyValue) {
-            NoteRefusal(error);
-            return;
-        }
-        // Left plus 50, not 50; a second refusal keeps the width.
-        try {
-            pictureView.SetWidth(platform::ToSingle(left + kRefusedSizeFallback));
-        } catch (const platform::RuntimeError& second) {
-            NoteRefusal(second);
-        }
-    }
+    // Left of the image's own left edge the width is invalid: Left plus 50 is
+    // asked instead (not 50), and a second refusal keeps the width.
+    if (SetSide(pictureView, Side::Width, x - left) == SizeOutcome::Invalid)
+        SetSide(pictureView, Side::Width, left + kRefusedSizeFallback);
 }
 
 void StretchHandles::StretchHeight(runtime::PictureBox& pictureView, float y) {
     const double top = pictureView.Top();
-    try {
-        pictureView.SetHeight(platform::ToSingle(y - top));
-    } catch (const platform::RuntimeError& error) {
-        if (error.Number() != kErrorInvalidPropertyValue) {
-            NoteRefusal(error);
-            return;
-        }
-        try {
-            pictureView.SetHeight(platform::ToSingle(top + kRefusedSizeFallback));
-        } catch (const platform::RuntimeError& second) {
-            NoteRefusal(second);
-        }
-    }
+    if (SetSide(pictureView, Side::Height, y - top) == SizeOutcome::Invalid)
+        SetSide(pictureView, Side::Height, top + kRefusedSizeFallback);
 }
 
 void StretchHandles::StretchProportional(ImageView& view, float x) {
     runtime::PictureBox& pictureView = view.pictureView;
     StretchWidth(pictureView, x);
 
-    // Each step skips on error and the next one runs.
-    int32_t p = 0;
-    try {
-        p = platform::ToInt32(view.Grab().width / kProportionalDivisor);
-    } catch (const platform::RuntimeError&) {
+    // The height follows the grab's proportions in whole steps: the new width
+    // counted in hundredths of the grab's width (rounded), times a hundredth
+    // of the grab's height. A grab width under 50 rounds to no step at all:
+    // the height goes to 0, and the release keeps one pixel.
+    int32_t steps = platform::ToInt32(view.Grab().width / kProportionalDivisor);  // a 32-bit width over 100 fits
+    if (steps != 0) {
+        const double rounded = platform::RoundHalfEven(pictureView.Width() / double(steps));
+        // A count past 32 bits leaves the grab's own count of hundredths.
+        if (rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max())
+            steps = static_cast<int32_t>(rounded);
     }
-    try {
-        if (p == 0) throw platform::RuntimeError::DivisionByZero();
-        p = platform::ToInt32(pictureView.Width() / double(p));
-    } catch (const platform::RuntimeError&) {
-    }
-    try {
-        const int32_t product = platform::CheckedMultiply(view.Grab().height, p);
-        pictureView.SetHeight(platform::ToSingle(product / kProportionalDivisor));
-    } catch (const platform::RuntimeError& error) {
-        NoteRefusal(error);
-    }
+    int32_t product = 0;
+    // A height past 32 bits is no size at all: the height stays as it was.
+    if (__builtin_mul_overflow(view.Grab().height, steps, &product)) return;
+    SetSide(pictureView, Side::Height, product / kProportionalDivisor);
 }
 
 }  // namespace tarnvel

@@ -3,7 +3,6 @@
 // pointer (which is also the mode) and the tip; pressing and dragging sizes
 // pictureView; releasing renders the image at the new size.
 
-#include "numbers/runtime_error.h"
 #include "runtime/form.h"
 #include "view/image_view.h"
 #include "view/tips_panel.h"
@@ -25,7 +24,12 @@ private:
     void StretchWidth(runtime::PictureBox& pictureView, float x);
     void StretchHeight(runtime::PictureBox& pictureView, float y);
     void StretchProportional(ImageView& view, float x);
-    void NoteRefusal(const platform::RuntimeError& error);
+
+    enum class Side { Width, Height };
+    // What became of a size asked of the view: taken, invalid (a negative
+    // size), or refused for another reason (no memory, no surface that large).
+    enum class SizeOutcome { Taken, Invalid, Refused };
+    SizeOutcome SetSide(runtime::PictureBox& pictureView, Side side, double twips);
 
     // A drag step asked for a size the view cannot hold; the release puts
     // the image back as it was before the drag and says so.

@@ -283,7 +283,7 @@ private:
     bool active_ = false;
 };
 
-TEST_F(ViewTest, FailureShowsErrAndTheViewGoesOn) {
+TEST_F(ViewTest, FailureSaysThePictureCouldNotBeTurnedAndWhyAndTheViewGoesOn) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer reserves the address space a cap would measure";
 #endif
@@ -298,7 +298,7 @@ TEST_F(ViewTest, FailureShowsErrAndTheViewGoesOn) {
 
     expectedMessages = 1;
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, "Err");
+    EXPECT_EQ(Messages()[0].text, "The picture could not be turned.\nThere is not enough memory.");
     EXPECT_EQ(Messages()[0].caption, "Effects test");
     EXPECT_EQ(Messages()[0].icon, 0);
     // What the view's surface held became its picture and the master.

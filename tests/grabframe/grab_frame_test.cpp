@@ -162,13 +162,31 @@ TEST_F(GrabFrameTest, ClosingTheMainWindowUnloadsTheOpenFrame) {
     EXPECT_TRUE(runtime::LoadedForms().empty());
 }
 
-TEST_F(GrabFrameTest, WithoutSeeThroughWindowsTheFrameStaysOpaqueAndStillWorks) {
+TEST_F(GrabFrameTest, WithoutSeeThroughWindowsTheFrameStaysOpaqueSaysSoOnceAndStillWorks) {
     desktop->SetCanShapeWindows(false);
+    testsupport::MessageBoxAnswerer messages;
     tarnvel::GrabFrame& frame = OpenFrame();
     EXPECT_TRUE(main->GrabFrameOpen);
     EXPECT_TRUE(frame.Visible());
+    EXPECT_FALSE(frame.SeeThrough());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, tarnvel::kOpaqueFrameMessage);
+    EXPECT_EQ(messages.Messages()[0].icon, runtime::MsgExclamation);
     testsupport::Click(frame.grabButton);
     EXPECT_EQ(testsupport::PictureSize(main->pictureView.Picture()).width, 160);
+
+    // A frame opened afresh is as opaque, and is not told about again.
+    testsupport::Click(frame.closeButton);
+    testsupport::ProcessEvents();
+    tarnvel::GrabFrame& second = OpenFrame();
+    EXPECT_FALSE(second.SeeThrough());
+    EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+TEST_F(GrabFrameTest, ASeeThroughFrameSaysNothing) {
+    testsupport::MessageBoxAnswerer messages;
+    EXPECT_TRUE(OpenFrame().SeeThrough());
+    EXPECT_TRUE(messages.Messages().empty());
 }
 
 }  // namespace

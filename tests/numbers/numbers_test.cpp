@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "numbers/numbers.h"
 
@@ -89,6 +91,33 @@ TEST(CheckedArithmeticTest, RaisesOverflowInsteadOfWrapping) {
     EXPECT_THROW(platform::CheckedMultiply(46341, 46341), platform::RuntimeError);
     EXPECT_THROW(platform::CheckedAdd(2147483647, 1), platform::RuntimeError);
     EXPECT_THROW(platform::CheckedAdd(-2147483647 - 1, -1), platform::RuntimeError);
+}
+
+// What the command line writes of a failure: one line, the sentence and its
+// cause, whatever line breaks the cause brought; no number, no runtime text.
+TEST(TellFailure, GivesOneLineOfTheSentenceAndItsCause) {
+    const struct {
+        const char* name;
+        std::exception_ptr failure;
+        const char* line;
+    } cases[] = {
+        {"a sentence and a cause",
+         std::make_exception_ptr(platform::RuntimeError::Telling(7, "The screen could not be grabbed.")
+                                     .WithCause("There is not enough memory\nfor that.")),
+         "The screen could not be grabbed. There is not enough memory for that."},
+        {"the runtime's overflow", std::make_exception_ptr(platform::RuntimeError::Overflow()), "It failed."},
+        {"the runtime's out of memory", std::make_exception_ptr(platform::RuntimeError::OutOfMemory()),
+         "It failed. There is not enough memory."},
+        {"no memory", std::make_exception_ptr(std::bad_alloc()), "It failed. There is not enough memory."},
+        {"another exception", std::make_exception_ptr(std::logic_error("std::__throw_logic_error")), "It failed."},
+    };
+    for (const auto& c : cases) {
+        try {
+            std::rethrow_exception(c.failure);
+        } catch (const std::exception& error) {
+            EXPECT_EQ(platform::TellFailure(error, "It failed.").OneLine(), c.line) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST_P(FitToPage, TurnsThePageAndFillsTheWidthOrTheHeight) {
     EXPECT_EQ(painted.y, 0);
     EXPECT_NEAR(printer.Himetric(painted.width), fit.printedWidth, 0.05);
     EXPECT_NEAR(printer.Himetric(painted.height), fit.printedHeight, 0.05);
+    EXPECT_EQ(printer.jobEnds, std::vector<std::string>{"EndDoc"}) << "the given printer's job is ended, once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,12 +109,40 @@ TEST(FitToPageRule, APrinterWithNoPrintableHeightRaisesInsteadOfDividingByZero) 
     EXPECT_TRUE(printer.painted.empty());
 }
 
-// A page that was not painted is not reported as printed.
-TEST(FitToPageRule, AFailureWhilePaintingReachesTheCommand) {
+// A page that was not painted is not reported as printed, and its job is
+// dropped on the printer given rather than left open for the next print.
+TEST(FitToPageRule, AFailureWhilePaintingReachesTheCommandAndDropsTheGivenPrintersJob) {
     PrinterOfArea printer(18000, 25000, 1);
     printer.failPainting = true;
     EXPECT_THROW(PrintPictureToFitPage(printer, PictureOfSize(20000, 10000)), platform::RuntimeError);
     EXPECT_EQ(printer.orientationsSet, std::vector<int16_t>{2});
+    EXPECT_EQ(printer.jobEnds, std::vector<std::string>{"KillDoc"});
+}
+
+// What a user reads of a picture that cannot be fitted says so, without the
+// runtime's own numbers or texts.
+TEST(FitToPageRule, APictureThatCannotBeFittedRaisesASentenceAndItsCause) {
+    const struct {
+        ole::PictureRef picture;
+        float printableHeight;
+        const char* cause;
+    } cases[] = {
+        {ole::PictureRef(), 25000, "There is no picture."},
+        {PictureOfSize(5000, 0), 25000, "The picture has no width or height."},
+        {PictureOfSize(10000, 20000), 0, "The printer gives no printable area."},
+    };
+    for (const auto& c : cases) {
+        PrinterOfArea printer(18000, c.printableHeight, 8);
+        try {
+            PrintPictureToFitPage(printer, c.picture);
+            ADD_FAILURE() << "no failure raised for " << c.cause;
+        } catch (const platform::RuntimeError& error) {
+            EXPECT_EQ(error.Sentence(), "The picture could not be printed.");
+            EXPECT_EQ(error.Cause(), c.cause);
+        }
+        EXPECT_TRUE(printer.painted.empty());
+        EXPECT_TRUE(printer.jobEnds.empty()) << "no job was opened: " << c.cause;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -175,6 +176,46 @@ TEST_F(PdfPageFile, PopplerFindsOnePageWithEachPictureAtItsPlaceAndItsExactPixel
     const InkBox ink = FindInk(*render);
     EXPECT_NEAR(ink.left, 108, 1);
     EXPECT_NEAR(ink.top, 108, 1);
+}
+
+// Known pixels packed as the page stores them, and read back by pdfimages:
+// each pixel's red, green and blue from its value, whatever the machine's
+// byte order.
+TEST_F(PdfPageFile, KnownPixelsAreStoredAsTheirOwnRedGreenAndBlue) {
+    const struct {
+        const char* name;
+        QRgb pixel;
+        uint8_t red, green, blue;
+    } known[] = {
+        {"red", 0xFFFF0000u, 0xFF, 0x00, 0x00},   {"green", 0xFF00FF00u, 0x00, 0xFF, 0x00},
+        {"blue", 0xFF0000FFu, 0x00, 0x00, 0xFF},  {"white", 0xFFFFFFFFu, 0xFF, 0xFF, 0xFF},
+        {"black", 0xFF000000u, 0x00, 0x00, 0x00}, {"three bytes apart", 0xFF123456u, 0x12, 0x34, 0x56},
+        {"low bytes", 0xFF010203u, 0x01, 0x02, 0x03},
+    };
+    const int count = int(std::size(known));
+    QImage picture(count, 1, QImage::Format_RGB32);
+    for (int x = 0; x < count; ++x) picture.setPixel(x, 0, known[x].pixel);
+
+    std::vector<uint8_t> packed(size_t(count) * 3);
+    runtime::printing::PackRgbRow(reinterpret_cast<const QRgb*>(picture.constScanLine(0)), count, packed.data());
+    for (int x = 0; x < count; ++x) {
+        EXPECT_EQ(packed[size_t(x) * 3], known[x].red) << known[x].name;
+        EXPECT_EQ(packed[size_t(x) * 3 + 1], known[x].green) << known[x].name;
+        EXPECT_EQ(packed[size_t(x) * 3 + 2], known[x].blue) << known[x].name;
+    }
+
+    PdfPage page(QSizeF(595, 842), QRect(0, 0, 9917, 14033), 1200, Sink());
+    ASSERT_TRUE(page.AddImage(picture, QRect(0, 0, count, 1), QRectF(1200, 1200, count * 100.0, 100)));
+    ASSERT_TRUE(page.Finish("known pixels"));
+    Save();
+    const std::optional<PageRender> stored = ExtractFirstImage(file, folder.string());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->width, count);
+    ASSERT_EQ(stored->height, 1);
+    for (int x = 0; x < count; ++x) {
+        const uint32_t expected = uint32_t(known[x].red) << 16 | uint32_t(known[x].green) << 8 | known[x].blue;
+        EXPECT_EQ(stored->At(x, 0), expected) << known[x].name;
+    }
 }
 
 TEST_F(PdfPageFile, APictureOverTheEdgeIsClippedToThePrintableArea) {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "gdi/gdi.h"
 #include "ole/picture.h"
 #include "print/print_commands.h"
+#include "print/print_picture_to_fit_page.h"
 #include "print_fixture.h"
 #include "runtime/form.h"
 #include "runtime/message_box.h"
@@ -249,6 +251,78 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PrintToFitTest,
                                            FitCase{"SquareIsPortrait", 200, 200, false},
                                            FitCase{"WiderThanThePageIsPortraitFilledAcross", 160, 200, false}),
                          [](const ::testing::TestParamInfo<FitCase>& info) { return info.param.name; });
+
+// The runtime's Printer under another name, as a caller may hand the fit
+// rule any printer: it counts the jobs ended through it, and can fail once
+// the picture is on the page.
+class HandedPrinter final : public runtime::PrinterObject {
+public:
+    int endDocs = 0;
+    int killDocs = 0;
+    bool failAfterPainting = false;
+
+    int16_t Orientation() const override { return runtime::Printer().Orientation(); }
+    void SetOrientation(int16_t orientation) override { runtime::Printer().SetOrientation(orientation); }
+    int16_t ScaleMode() const override { return runtime::Printer().ScaleMode(); }
+    void SetScaleMode(int16_t scaleMode) override { runtime::Printer().SetScaleMode(scaleMode); }
+    float ScaleWidth() override { return runtime::Printer().ScaleWidth(); }
+    float ScaleHeight() override { return runtime::Printer().ScaleHeight(); }
+    float ScaleX(float width, int16_t from, int16_t to) override { return runtime::Printer().ScaleX(width, from, to); }
+    float ScaleY(float height, int16_t from, int16_t to) override {
+        return runtime::Printer().ScaleY(height, from, to);
+    }
+    void PaintPicture(const ole::PictureRef& picture, float x, float y) override {
+        runtime::Printer().PaintPicture(picture, x, y);
+        if (failAfterPainting) throw std::bad_alloc();
+    }
+    void PaintPicture(const ole::PictureRef& picture, float x, float y, float width, float height) override {
+        runtime::Printer().PaintPicture(picture, x, y, width, height);
+        if (failAfterPainting) throw std::bad_alloc();
+    }
+    void EndDoc() override {
+        ++endDocs;
+        runtime::Printer().EndDoc();
+    }
+    void KillDoc() noexcept override {
+        ++killDocs;
+        runtime::Printer().KillDoc();
+    }
+};
+
+TEST_F(PrintCommandsTest, TheFitOnAHandedPrinterEndsThatPrintersJob) {
+    ShowGrab(200, 100);
+    HandedPrinter printer;
+    tarnvel::PrintPictureToFitPage(printer, form->pictureView.Image());
+    EXPECT_EQ(printer.endDocs, 1);
+    EXPECT_EQ(printer.killDocs, 0);
+    const std::string pdf = OnePrintedPdf();
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<PdfImage> images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 200);
+}
+
+// A painting that fails once its page is open drops that job: the next print
+// is a page of its own, not the failed one with a second picture on it.
+TEST_F(PrintCommandsTest, AFitThatFailsOnItsPageDropsTheJobAndTheNextPrintIsAPageOfItsOwn) {
+    ShowGrab(200, 100);
+    HandedPrinter printer;
+    printer.failAfterPainting = true;
+    EXPECT_THROW(tarnvel::PrintPictureToFitPage(printer, form->pictureView.Image()), std::bad_alloc);
+    EXPECT_EQ(printer.killDocs, 1);
+    EXPECT_EQ(printer.endDocs, 0);
+
+    ShowGrab(60, 40);
+    testsupport::MessageBoxAnswerer answerer;
+    tarnvel::PrintNormal(form->pictureView);
+    EXPECT_TRUE(answerer.Messages().empty());
+    const std::string pdf = OnePrintedPdf();
+    ASSERT_FALSE(pdf.empty());
+    const std::vector<PdfImage> images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u) << "the failed page's picture is not on it";
+    EXPECT_EQ(images[0].width, 60);
+    EXPECT_EQ(images[0].height, 40);
+}
 
 TEST_F(PrintCommandsTest, AnEmptyViewSaysThereIsNothingToPrintForEitherCommandAndPrintsNothing) {
     // The view's empty state: no picture and a client area of nothing.

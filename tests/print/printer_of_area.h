@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numbers/runtime_error.h"
@@ -45,7 +46,8 @@ inline ole::PictureRef PictureOfSize(int32_t width, int32_t height) {
 }
 
 // A printer whose printable area is portraitWidth x portraitHeight HIMETRIC
-// upright and the same turned in landscape. It records what the rule asks.
+// upright and the same turned in landscape. It records what the rule asks,
+// the end of its job included.
 class PrinterOfArea final : public runtime::PrinterObject {
 public:
     PrinterOfArea(float portraitWidth, float portraitHeight, int16_t scaleMode)
@@ -63,6 +65,7 @@ public:
     std::vector<Painted> painted;
     std::vector<Conversion> conversions;
     bool failPainting = false;
+    std::vector<std::string> jobEnds;  // "EndDoc" or "KillDoc", in the order asked
 
     int16_t Orientation() const override { return orientation_; }
     void SetOrientation(int16_t orientation) override {
@@ -86,7 +89,8 @@ public:
         if (failPainting) throw platform::RuntimeError(482, "Tarnvel", "Printer error");
         painted.push_back({x, y, width, height});
     }
-    void EndDoc() override { ADD_FAILURE() << "the job ends on the runtime's Printer, not on the one given"; }
+    void EndDoc() override { jobEnds.push_back("EndDoc"); }
+    void KillDoc() noexcept override { jobEnds.push_back("KillDoc"); }
 
     // A length the rule printed, in HIMETRIC.
     double Himetric(float length) const { return runtime::ConvertScale(length, scaleMode_, 8, kTwipsPerDot); }

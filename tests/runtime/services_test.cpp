@@ -11,7 +11,10 @@
 #include <QThread>
 
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "numbers/runtime_error.h"
 #include "runtime/app.h"
@@ -113,27 +116,46 @@ TEST(Shell, PassesArgumentsAsTheyAreWithoutAShell) {
 
 // ---- failures that escape a handler ----
 
-TEST(EventHandlers, EscapingErrorIsShownAndTheProgramGoesOn) {
+// What escapes a handler is told as a sentence and its cause: never the
+// runtime's number or its own text, nor another exception's text.
+TEST(EventHandlers, AnEscapingFailureIsToldWithoutNumbersAndTheProgramGoesOn) {
+    const struct {
+        const char* name;
+        std::function<void()> handler;
+        std::string message;
+    } cases[] = {
+        {"runtime error", [] { throw platform::RuntimeError::FileNotFound(); },
+         "Tarnvel could not finish what was asked."},
+        {"runtime error with a cause",
+         [] { throw platform::RuntimeError::PermissionDenied().WithCause("It is locked."); },
+         "Tarnvel could not finish what was asked.\nIt is locked."},
+        {"runtime out of memory", [] { throw platform::RuntimeError::OutOfMemory(); },
+         "Tarnvel could not finish what was asked.\nThere is not enough memory."},
+        {"the program's own sentence", [] { throw platform::RuntimeError::Telling(75, "The file is gone."); },
+         "The file is gone."},
+        {"no memory", [] { throw std::bad_alloc(); },
+         "Tarnvel could not finish what was asked.\nThere is not enough memory."},
+        {"another exception", [] { throw std::runtime_error("vector::_M_range_check: __n (which is 9)"); },
+         "Tarnvel could not finish what was asked."},
+    };
     struct ErrorForm : runtime::Form {
         ErrorForm() : Form("ErrorForm") {
             SetClientSize(3000, 3000);
             label.Move(0, 0, 1500, 1500);
-            label.OnClick = [] { throw platform::RuntimeError::FileNotFound(); };
         }
         runtime::Label& label = Add<runtime::Label>("label");
     };
     auto form = std::make_unique<ErrorForm>();
     form->Show();
     testsupport::ProcessEvents();
-    testsupport::MessageBoxAnswerer answerer;
-    testsupport::Click(form->label);
-    QElapsedTimer waited;
-    waited.start();
-    while (answerer.Messages().empty() && waited.elapsed() < 2000) testsupport::ProcessEvents();
-    ASSERT_EQ(answerer.Messages().size(), 1u);
-    EXPECT_NE(answerer.Messages()[0].text.find("53"), std::string::npos);
-    EXPECT_NE(answerer.Messages()[0].text.find("File not found"), std::string::npos);
-    EXPECT_TRUE(form->IsLoaded());
+    for (const auto& c : cases) {
+        form->label.OnClick = c.handler;
+        testsupport::MessageBoxAnswerer answerer;
+        testsupport::Click(form->label);
+        ASSERT_EQ(answerer.Messages().size(), 1u) << c.name;
+        EXPECT_EQ(answerer.Messages()[0].text, c.message) << c.name;
+        EXPECT_TRUE(form->IsLoaded());
+    }
     form.reset();
     testsupport::ProcessEvents();
 }

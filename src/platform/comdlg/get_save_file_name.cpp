@@ -73,7 +73,7 @@ int32_t GetSaveFileNameA(OPENFILENAME* ofn) {
         StandIn() ? StandIn()(*ofn, request) : detail::RunSaveFileDialog(request);
     if (!choice || choice->path.empty()) return 0;
 
-    // A name cut short would be another file: refused whole, as the platform does.
+    // A name cut short to fit the caller's buffer would name another file: no choice is given instead.
     const std::string& path = choice->path;
     const std::size_t nameOffset = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
     const std::string title = path.substr(nameOffset);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "display/portal_screen.h"
+#include "numbers/busy_flag.h"
 #include "display/test_desktop.h"
 #include "x11/x11_backend.h"
 
@@ -178,9 +179,8 @@ void RunPaintPump() {
     // A paint that itself reads the screen must not start the pump again.
     static bool running = false;
     if (running || !PaintPump()) return;
-    running = true;
+    const platform::BusyFlag held(running);  // lowered even when the paint throws
     PaintPump()();
-    running = false;
 }
 
 HWND GetDesktopWindow() {

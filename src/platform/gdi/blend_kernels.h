@@ -2,6 +2,7 @@
 // The two inner loops of smooth resampling, in twins: plain C++ on every
 // processor, SSE2 where the compiler targets it. Both give the same bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,12 +19,21 @@ constexpr int32_t kColumnShift = kWeightBits + kLineBits;
 // Two 16-bit weights in one 32-bit lane, as pmaddwd takes them.
 inline int32_t WeightPair(int32_t first, int32_t second) { return int32_t(uint32_t(first) | (uint32_t(second) << 16)); }
 
+// One destination row's taps over the source: count rows from first, their
+// weights, and the bytes of each from begin (the columns the row needs).
+struct RowTaps {
+    int32_t count;
+    int32_t first;
+    const int32_t* weights;
+    std::ptrdiff_t begin;
+    std::ptrdiff_t bytes;
+};
+
 struct BlendKernels {
     const char* name;
-    // Rows first: destination row j's source bytes from columnBegin to
-    // columnEnd, blended from the source rows of its taps, into line.
-    void (*blendRows)(const PixelBuffer& source, const AxisTaps& rows, int32_t j, int32_t columnBegin,
-                      int32_t columnEnd, int16_t* line);
+    // Rows first: the bytes of two or more source rows blended by their
+    // weights into line (a row of one tap is the caller's plain copy).
+    void (*blendRows)(const PixelBuffer& source, const RowTaps& taps, int16_t* line);
     // Then columns: each destination pixel from the blended line; weightPairs
     // holds pairs (WeightPair) per destination pixel. The line has one zeroed
     // pixel past its end for odd tap counts.

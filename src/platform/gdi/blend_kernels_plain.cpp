@@ -5,21 +5,10 @@
 namespace gdi::detail {
 namespace {
 
-void BlendRowsPlain(const PixelBuffer& source, const AxisTaps& rows, int32_t j, int32_t columnBegin,
-                    int32_t columnEnd, int16_t* line) {
-    const int32_t count = rows.count[std::size_t(j)];
-    const int32_t* weights = &rows.weights[std::size_t(j) * rows.maxTaps];
-    const int32_t first = rows.first[std::size_t(j)];
-    const std::ptrdiff_t begin = std::ptrdiff_t(columnBegin) * 4;
-    const std::ptrdiff_t bytes = std::ptrdiff_t(columnEnd - columnBegin) * 4;
-    if (count == 1) {
-        const uint8_t* s = source.Row(first) + begin;
-        for (std::ptrdiff_t k = 0; k < bytes; ++k) line[k] = int16_t(s[k] << kLineBits);
-        return;
-    }
-    for (std::ptrdiff_t k = 0; k < bytes; ++k) {
+void BlendRowsPlain(const PixelBuffer& source, const RowTaps& taps, int16_t* line) {
+    for (std::ptrdiff_t k = 0; k < taps.bytes; ++k) {
         int32_t sum = 1 << (kRowShift - 1);
-        for (int32_t t = 0; t < count; ++t) sum += weights[t] * source.Row(first + t)[begin + k];
+        for (int32_t t = 0; t < taps.count; ++t) sum += taps.weights[t] * source.Row(taps.first + t)[taps.begin + k];
         line[k] = int16_t(sum >> kRowShift);
     }
 }

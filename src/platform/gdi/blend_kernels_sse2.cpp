@@ -10,18 +10,12 @@ namespace {
 
 // Rows first: one destination row's worth of source bytes, blended from the
 // source rows of its taps.
-void BlendRowsSse2(const PixelBuffer& source, const AxisTaps& rows, int32_t j, int32_t columnBegin,
-                   int32_t columnEnd, int16_t* line) {
-    const int32_t count = rows.count[std::size_t(j)];
-    const int32_t* weights = &rows.weights[std::size_t(j) * rows.maxTaps];
-    const int32_t first = rows.first[std::size_t(j)];
-    const std::ptrdiff_t begin = std::ptrdiff_t(columnBegin) * 4;
-    const std::ptrdiff_t bytes = std::ptrdiff_t(columnEnd - columnBegin) * 4;
-    if (count == 1) {
-        const uint8_t* s = source.Row(first) + begin;
-        for (std::ptrdiff_t k = 0; k < bytes; ++k) line[k] = int16_t(s[k] << kLineBits);
-        return;
-    }
+void BlendRowsSse2(const PixelBuffer& source, const RowTaps& taps, int16_t* line) {
+    const int32_t count = taps.count;
+    const int32_t* weights = taps.weights;
+    const int32_t first = taps.first;
+    const std::ptrdiff_t begin = taps.begin;
+    const std::ptrdiff_t bytes = taps.bytes;
     const __m128i zero = _mm_setzero_si128();
     const __m128i rounding = _mm_set1_epi32(1 << (kRowShift - 1));
     std::ptrdiff_t k = 0;

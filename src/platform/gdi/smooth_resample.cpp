@@ -38,8 +38,18 @@ struct RowJob {
     const BlendKernels* kernels;
 
     void Run(int32_t rowBegin, int32_t rowEnd, int16_t* line) const {
+        const std::ptrdiff_t begin = std::ptrdiff_t(columnBegin) * 4;
+        const std::ptrdiff_t bytes = std::ptrdiff_t(columnEnd - columnBegin) * 4;
         for (int32_t j = rowBegin; j < rowEnd; ++j) {
-            kernels->blendRows(*source, *rows, j, columnBegin, columnEnd, line);
+            const RowTaps taps{rows->count[std::size_t(j)], rows->first[std::size_t(j)],
+                               &rows->weights[std::size_t(j) * rows->maxTaps], begin, bytes};
+            if (taps.count == 1) {
+                // One source row: its bytes with the line's extra bits, nothing to blend.
+                const uint8_t* from = source->Row(taps.first) + begin;
+                for (std::ptrdiff_t k = 0; k < bytes; ++k) line[k] = int16_t(from[k] << kLineBits);
+            } else {
+                kernels->blendRows(*source, taps, line);
+            }
             kernels->blendColumns(*columns, *weightPairs, pairs, line, columnBegin,
                                   dest->Row(destY + j) + std::ptrdiff_t(destX) * 4);
         }

@@ -3,8 +3,14 @@
 // description, as the runtime's error object carries them. Handlers that trap
 // failures catch this type; nothing else is thrown between the program's
 // subsystems.
+//
+// What a user reads of one is a sentence and its cause (TellFailure). The
+// number and the runtime's own descriptions ("Invalid property value") are for
+// the program that tells errors apart, never for a user.
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,6 +33,15 @@ public:
         return std::move(*this);
     }
 
+    // An error the program raises to tell a user: the sentence says what failed.
+    static RuntimeError Telling(int32_t number, std::string sentence) {
+        RuntimeError error(number, "Tarnvel", std::move(sentence));
+        error.telling_ = true;
+        return error;
+    }
+    // The sentence for a user where the program gave one; empty for the runtime's own errors.
+    std::string Sentence() const { return telling_ ? description_ : std::string(); }
+
     // The runtime's own numbered errors.
     static RuntimeError InvalidProcedureCall() { return {5, "Tarnvel", "Invalid procedure call or argument"}; }
     static RuntimeError Overflow() { return {6, "Tarnvel", "Overflow"}; }
@@ -42,6 +57,40 @@ private:
     std::string source_;
     std::string description_;
     std::string cause_;
+    bool telling_ = false;
 };
+
+// What a user is told of a failure that ended an attempt: one sentence, and
+// why on a line of its own where that is known.
+struct FailureText {
+    std::string sentence;
+    std::string cause;
+
+    std::string Lines() const { return cause.empty() ? sentence : sentence + "\n" + cause; }
+    // For standard error: one line, whatever line breaks the cause brought.
+    std::string OneLine() const {
+        std::string line = cause.empty() ? sentence : sentence + " " + cause;
+        for (char& c : line) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        return line;
+    }
+};
+
+// The error's own sentence where the program gave one, else whatFailed (a
+// sentence about what the user tried); the cause where the error has one.
+// Other exceptions' texts are for programmers and are left out.
+inline FailureText TellFailure(const std::exception& error, std::string whatFailed) {
+    constexpr char kNoMemory[] = "There is not enough memory.";
+    FailureText told{std::move(whatFailed), {}};
+    if (const auto* raised = dynamic_cast<const RuntimeError*>(&error)) {
+        if (!raised->Sentence().empty()) told.sentence = raised->Sentence();
+        told.cause = raised->Cause();
+        if (told.cause.empty() && raised->Number() == RuntimeError::OutOfMemory().Number()) told.cause = kNoMemory;
+    } else if (dynamic_cast<const std::bad_alloc*>(&error)) {
+        told.cause = kNoMemory;
+    }
+    return told;
+}
 
 }  // namespace platform

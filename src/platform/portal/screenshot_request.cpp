@@ -13,6 +13,7 @@
 
 #include <atomic>
 
+#include "numbers/busy_flag.h"
 #include "portal/picture_file.h"
 
 namespace portal {
@@ -58,19 +59,6 @@ std::string CallFailure(const QDBusError& error) {
     }
     return "The desktop portal refused the request (" + detail + ").";
 }
-
-// One request at a time: a paint or timer run while we wait must not start
-// another. The flag is lowered on every way out.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -219,7 +207,8 @@ ScreenshotOutcome TakeScreenshot(int timeoutMs) {
         outcome.reason = "There is no D-Bus session bus (" + Text(bus.lastError().message()) + ").";
         return outcome;
     }
-    const BusyFlag held(busy);
+    // One request at a time: a paint or timer run while we wait starts none.
+    const platform::BusyFlag held(busy);
     ScreenshotRequest request(bus);
     return request.Take(timeoutMs);
 }

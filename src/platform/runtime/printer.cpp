@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -34,30 +35,46 @@ platform::RuntimeError NoPrinterInformation() {
         .WithCause("There is no default printer.");
 }
 
+// B,G,R,X bytes in memory are Qt's RGB32 words (0xffRRGGBB) only where the
+// machine stores a word's low byte first.
+constexpr bool kBgrxBytesAreRgb32 = std::endian::native == std::endian::little;
+
 QImage::Format ImageFormatOf(gdi::PixelFormat format) {
     switch (format) {
         case gdi::PixelFormat::Indexed8: return QImage::Format_Indexed8;
-        case gdi::PixelFormat::Bgr24: return QImage::Format_BGR888;
+        case gdi::PixelFormat::Bgr24: return QImage::Format_BGR888;  // bytes in that order on any machine
         case gdi::PixelFormat::Bgrx32: break;
     }
-    return QImage::Format_RGB32;  // B,G,R,X bytes on a little-endian machine
+    return QImage::Format_RGB32;  // filled from the bytes where they are not its words (PictureImage)
+}
+
+// One row of B,G,R,X bytes as RGB32 words, from each pixel's bytes.
+void BgrxToRgb32(const uint8_t* bytes, int32_t width, QRgb* words) {
+    for (int32_t x = 0; x < width; ++x, bytes += 4) words[x] = qRgb(bytes[2], bytes[1], bytes[0]);
 }
 
 // The picture's pixels as an image. Top-down true-colour memory is shared,
-// not copied (a grab can be large): use the image before the bitmap changes.
+// not copied (a grab can be large), where its bytes are the image's words:
+// use the image before the bitmap changes.
 QImage PictureImage(const ole::PictureRef& picture) {
     gdi::PixelBuffer pixels;
     if (!picture || !picture.Handle() || !gdi::GetBitmapPixelsForReading(picture.Handle(), pixels)) return {};
     if (pixels.width <= 0 || pixels.height <= 0 || !pixels.firstRow) return {};
     const QImage::Format format = ImageFormatOf(pixels.format);
-    if (pixels.format == gdi::PixelFormat::Bgrx32 && pixels.stride > 0) {
+    if (kBgrxBytesAreRgb32 && pixels.format == gdi::PixelFormat::Bgrx32 && pixels.stride > 0) {
         return QImage(static_cast<const uchar*>(pixels.firstRow), pixels.width, pixels.height,
                       static_cast<qsizetype>(pixels.stride), format);
     }
     QImage copy(pixels.width, pixels.height, format);
     if (copy.isNull()) return {};
     const size_t rowBytes = static_cast<size_t>(pixels.width) * gdi::BytesPerPixel(pixels.format);
-    for (int32_t y = 0; y < pixels.height; ++y) std::memcpy(copy.scanLine(y), pixels.Row(y), rowBytes);
+    for (int32_t y = 0; y < pixels.height; ++y) {
+        if (pixels.format == gdi::PixelFormat::Bgrx32) {
+            BgrxToRgb32(pixels.Row(y), pixels.width, reinterpret_cast<QRgb*>(copy.scanLine(y)));
+        } else {
+            std::memcpy(copy.scanLine(y), pixels.Row(y), rowBytes);
+        }
+    }
     if (pixels.format == gdi::PixelFormat::Indexed8) {
         QList<QRgb> colours(256);
         for (int i = 0; i < 256; ++i) {
@@ -125,6 +142,12 @@ public:
         if (job == 0) throw PrinterError().WithCause(detail::PrintJobWatch::WhyTheQueueRefused(jobQueue_));
         if (const std::optional<std::string> cause = detail::PrintJobWatch::FailureOfTheJob(jobQueue_, job))
             throw PrinterError().WithCause(*cause);
+    }
+
+    void KillDoc() noexcept override {
+        page_.reset();
+        job_.reset();  // an unfinished job is dropped with its connection
+        device_ = nullptr;
     }
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // The Printer object: the system's default printer. A print job opens with
-// the first PaintPicture and EndDoc hands it to the print system; EndDoc with
-// no job open prints nothing.
+// the first PaintPicture and EndDoc hands it to the print system, KillDoc
+// drops it; either with no job open does nothing.
 //
 // Lengths are in the printer's ScaleMode (twips unless set); its pixels are
 // the printer's own dots. Failures raise platform::RuntimeError: 484 when
@@ -47,6 +47,8 @@ public:
 
     // Ends the job and hands it to the print system; nothing without a job.
     virtual void EndDoc() = 0;
+    // Drops the job unprinted; nothing without a job. Never fails.
+    virtual void KillDoc() noexcept = 0;
 };
 
 // The one Printer object (the default printer). Painting needs the Application.

@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 
 #include "numbers/numbers.h"
+#include "numbers/runtime_error.h"
 #include "runtime/display_scale.h"
 #include "runtime/message_box.h"
 #include "runtime/mouse_pointer.h"
@@ -68,8 +69,8 @@ Color FromQColor(const QColor& color) {
 
 QFont ToQFont(const Font& font) {
     QFont result;
-    // The design font of the old desktop is not here: the desktop's own
-    // sans-serif face at the same point size stands in for it.
+    // The layouts name faces that Linux desktops do not ship: the desktop's
+    // own sans-serif face at the same point size is used instead.
     if (font.Name.empty() || font.Name == "MS Sans Serif" || font.Name == "Microsoft Sans Serif" ||
         font.Name == "MS Shell Dlg") {
         result.setFamily(QStringLiteral("Sans Serif"));
@@ -160,12 +161,8 @@ double TwipsPerPixelY() { return CurrentDisplayScale().TwipsPerPixel(); }
 int PixelsX(double twips) { return CurrentDisplayScale().LogicalPixels(twips); }
 int PixelsY(double twips) { return CurrentDisplayScale().LogicalPixels(twips); }
 
-void ReportEscapedError(const char* what, int32_t number) {
-    std::string text = "Run-time error";
-    if (number != 0) text += " '" + std::to_string(number) + "'";
-    text += ":\n\n";
-    text += what ? what : "";
-    MsgBox(text, MsgCritical);
+void ReportEscapedError(const std::exception& error) {
+    MsgBox(platform::TellFailure(error, "Tarnvel could not finish what was asked.").Lines(), MsgCritical);
 }
 
 }  // namespace detail

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "runtime/colors.h"
@@ -21,7 +22,7 @@ inline std::string ToStdString(const QString& text) { return text.toStdString();
 QColor ToQColor(Color color);            // system colours resolved
 Color FromQColor(const QColor& color);
 
-// The one place where design font names become desktop fonts.
+// The one place where the font names the layouts give become desktop fonts.
 QFont ToQFont(const Font& font);
 
 // The pointer for a MousePointer code (and MouseIcon for 99).
@@ -39,7 +40,9 @@ int PixelsY(double twips);
 // as a message instead of tearing through the toolkit's event loop.
 template <class Handler, class... Arguments>
 void RaiseEvent(const Handler& handler, Arguments... arguments);
-void ReportEscapedError(const char* what, int32_t number);
+// The sentence and cause of a failure no handler of the program caught: no
+// number, no text meant for a programmer.
+void ReportEscapedError(const std::exception& error);
 
 }  // namespace runtime::detail
 

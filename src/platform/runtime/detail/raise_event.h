@@ -3,7 +3,6 @@
 
 #include <exception>
 
-#include "numbers/runtime_error.h"
 
 namespace runtime::detail {
 
@@ -14,10 +13,8 @@ void RaiseEvent(const Handler& handler, Arguments... arguments) {
     const Handler running = handler;
     try {
         running(arguments...);
-    } catch (const platform::RuntimeError& error) {
-        ReportEscapedError(error.Description().c_str(), error.Number());
     } catch (const std::exception& error) {
-        ReportEscapedError(error.what(), 0);
+        ReportEscapedError(error);
     }
 }
 

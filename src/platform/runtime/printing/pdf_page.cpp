@@ -42,6 +42,14 @@ constexpr size_t kFirstFree = 4;
 
 }  // namespace
 
+void PackRgbRow(const QRgb* pixels, int32_t count, uint8_t* out) {
+    for (int32_t x = 0; x < count; ++x, out += 3) {
+        out[0] = uint8_t(qRed(pixels[x]));
+        out[1] = uint8_t(qGreen(pixels[x]));
+        out[2] = uint8_t(qBlue(pixels[x]));
+    }
+}
+
 PdfPage::PdfPage(QSizeF sheetPoints, QRect printableDots, int dotsPerInch, ByteSink sink)
     : sheetPoints_(sheetPoints),
       printableDots_(printableDots),
@@ -78,16 +86,12 @@ bool PdfPage::AddImage(const QImage& image, QRect source, QRectF placed) {
     const size_t rowBytes = size_t(source.width()) * 3;
     int64_t streamLength = -1;
     if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) {
-        // B,G,R,X bytes in memory: read in place, row by row, on several threads.
+        // Read in place, row by row, on several threads.
         streamLength = DeflateRows(
             source.height(), rowBytes,
             [&](int32_t y, uint8_t* row) {
-                const uint8_t* pixel = image.constScanLine(source.top() + y) + size_t(source.left()) * 4;
-                for (int x = 0; x < source.width(); ++x, pixel += 4, row += 3) {
-                    row[0] = pixel[2];
-                    row[1] = pixel[1];
-                    row[2] = pixel[0];
-                }
+                const auto* words = reinterpret_cast<const QRgb*>(image.constScanLine(source.top() + y));
+                PackRgbRow(words + source.left(), source.width(), row);
             },
             send);
     } else {

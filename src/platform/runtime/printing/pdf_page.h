@@ -18,6 +18,11 @@
 
 namespace runtime::printing {
 
+// R,G,B bytes, as the page's pictures hold them, of count pixels given as
+// the toolkit's 0xAARRGGBB words: from each word's value, so the same bytes
+// on a machine of either byte order.
+void PackRgbRow(const QRgb* pixels, int32_t count, uint8_t* out);
+
 class PdfPage {
 public:
     // The sheet in points; the printable area in the printer's dots, from the
