@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child_process.h"
+
 namespace e2etest {
 
 namespace fs = std::filesystem;
@@ -111,16 +113,7 @@ void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
     Pause(kStepMs);
 }
 
-bool ProgramOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::istringstream folders(path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (folder.empty()) continue;
-        if (::access((folder + "/" + name).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
+bool ProgramOnPath(const std::string& name) { return !testsupport::FindProgram(name).empty(); }
 
 std::string ActiveWindow() {
     std::istringstream words(RunProgram({"xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"}).output);

@@ -2,50 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
+
+#include "support/child_process.h"
 
 extern char** environ;
 
 namespace testsupport {
 
-namespace {
-
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = folders.find(':', start);
-        const std::string folder = folders.substr(start, end == std::string::npos ? end : end - start);
-        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
-
-// Ends the server and reaps it: asked first, killed if it does not go within two seconds.
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int tenth = 0; tenth < 200; ++tenth) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);  // polls the child's end: SIGTERM gives no notice a test could wait on
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-}  // namespace
-
 XvfbServer::XvfbServer(const std::vector<std::string>& arguments) {
-    const std::string program = FindOnPath("Xvfb");
+    const std::string program = FindProgram("Xvfb");
     if (program.empty()) {
         failure_ = "Xvfb is not installed";
         return;
@@ -93,13 +62,13 @@ XvfbServer::XvfbServer(const std::vector<std::string>& arguments) {
     close(pipeEnds[0]);
     if (number.empty()) {
         failure_ = "Xvfb did not report its display number";
-        Stop(pid_);
+        StopChild(pid_);
         pid_ = -1;
         return;
     }
     name_ = ":" + number;
 }
 
-XvfbServer::~XvfbServer() { Stop(pid_); }
+XvfbServer::~XvfbServer() { StopChild(pid_); }
 
 }  // namespace testsupport

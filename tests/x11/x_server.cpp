@@ -54,34 +54,7 @@ pid_t Spawn(std::vector<std::string> arguments, const std::string& display, int 
     return result == 0 ? pid : -1;
 }
 
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);  // polls the child's end: SIGTERM gives no notice a test could wait on
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
-
-std::string FindProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
-    const char* path = std::getenv("PATH");
-    std::string directories = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= directories.size()) {
-        const std::size_t end = directories.find(':', start);
-        const std::string directory = directories.substr(start, end == std::string::npos ? end : end - start);
-        const std::string candidate = directory + "/" + name;
-        if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
 
 XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& extraArguments)
     : testsupport::XvfbServer([&] {
@@ -118,7 +91,7 @@ RunningProgram::~RunningProgram() {
     if (pid_ > 0) {
         // A second for it to end of itself now that its input is closed; polled, as it gives no other notice.
         for (int attempt = 0; attempt < 100 && waitpid(pid_, nullptr, WNOHANG) != pid_; ++attempt) usleep(10000);
-        Stop(pid_);
+        StopChild(pid_);
     }
     if (output_ >= 0) close(output_);
 }

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/xvfb_server.h"
 
 namespace x11test {
 
-// Finds a program on PATH; empty when it is not installed.
-std::string FindProgram(const std::string& name);
+using testsupport::FindProgram;
+using testsupport::StopChild;
 
 // "Xvfb -screen 0 <screen> -nolisten tcp <extra…>" on a display number it picks itself.
 class XvfbServer : public testsupport::XvfbServer {
