@@ -13,19 +13,7 @@ scratch="$(mktemp -d /tmp/tarnvel-command-line.XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/out" "$scratch/work"
 export XDG_CONFIG_HOME="$scratch/config"
-failures=0
-checks=0
-
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-check() {  # check DESCRIPTION COMMAND…
-  local what="$1"
-  shift
-  checks=$((checks + 1))
-  "$@" || fail "$what"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # A screen whose green is 0 everywhere, so the watermark's light grey is the
 # only green there is: a red-to-blue gradient times a checkerboard.
@@ -164,5 +152,4 @@ check "a refused grab keeps the old file" [ "$(cat "$scratch/out/kept.png")" = o
 left="$(cd "$scratch/out" && ls -A | LC_ALL=C sort | tr '\n' ' ')"
 check "only the grabs are left ($left)" [ "$left" = "Area.PNG area.JpEg area.jpeg area.jpg corner.bmp kept.png whole.png " ]
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

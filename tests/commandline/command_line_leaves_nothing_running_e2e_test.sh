@@ -19,19 +19,7 @@ mkdir "$scratch/out" "$scratch/config"
 mkdir -m 0700 "$scratch/runtime"
 marker="TARNVEL_NO_BUS_RUN=$$-$RANDOM-$RANDOM"
 runs=200
-failures=0
-checks=0
-
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-check() {  # check DESCRIPTION COMMAND…
-  local what="$1"
-  shift
-  checks=$((checks + 1))
-  "$@" || fail "$what"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # The processes that carry the marker, one "pid command" a line.
 marked_processes() {
@@ -97,5 +85,4 @@ while read -r pid _; do
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
 done <<<"$left"
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -23,14 +23,13 @@
 #include <vector>
 
 #include "outside_programs.h"
-#include "private_xvfb.h"
+#include "support/xvfb_server.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2etest::PrivateXvfb;
 using e2etest::RunProgram;
 using e2etest::Screenshot;
 
@@ -151,12 +150,13 @@ protected:
 
     // An X server of this test's own, black all over, that keeps its resources between clients.
     bool StartServer(const std::string& size) {
-        server = e2etest::StartPrivateXvfb(900, 949, {"-screen", "0", size + "x24", "-br", "-noreset", "-nolisten", "tcp"});
-        return server.has_value();
+        server = std::make_unique<testsupport::XvfbServer>(
+            std::vector<std::string>{"-screen", "0", size + "x24", "-br", "-nolisten", "tcp"});
+        return server->Running();
     }
     // Ours, with the toolkit's start-up notes (no runtime folder) kept out.
     std::vector<std::string> Environment(std::vector<std::string> more = {}) const {
-        more.push_back("DISPLAY=" + server->display);
+        more.push_back("DISPLAY=" + server->Name());
         more.push_back("XDG_RUNTIME_DIR=" + (scratch / "runtime").string());
         more.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());
         return more;
@@ -178,7 +178,7 @@ protected:
     }
 
     fs::path scratch;
-    std::optional<PrivateXvfb> server;
+    std::unique_ptr<testsupport::XvfbServer> server;
 };
 
 struct PlatformCase {
@@ -190,10 +190,10 @@ class WithoutAWindow : public CommandLineGrab, public ::testing::WithParamInterf
 
 TEST_P(WithoutAWindow, TheGrabIsWrittenAndNoWindowIsMade) {
     ASSERT_TRUE(StartServer("320x240"));
-    RootWatch watch(server->display);
+    RootWatch watch(server->Name());
     ASSERT_TRUE(watch.Watching());
     // The watch sees a window that another client makes.
-    MakeAWindow(server->display);
+    MakeAWindow(server->Name());
     ASSERT_EQ(watch.WindowsMade(), 1) << "the watch missed a window";
 
     const fs::path file = scratch / "out" / "screen.png";
@@ -255,7 +255,7 @@ protected:
     int32_t StampWidthWith(const std::string& resources, const std::vector<std::string>& variables) {
         const fs::path file = scratch / "resources";
         std::ofstream(file) << resources;
-        EXPECT_EQ(RunProgram({"xrdb", "-display", server->display, "-load", file.string()}).status, 0);
+        EXPECT_EQ(RunProgram({"xrdb", "-display", server->Name(), "-load", file.string()}).status, 0);
         const fs::path grab = scratch / "out" / "stamp.png";
         const Outcome outcome = RunWithVariables({Program(), "--whole-screen", "--output", grab.string()}, Environment(variables));
         EXPECT_EQ(outcome.status, 0) << outcome.standardError;

@@ -20,19 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$scratch/config"
-failures=0
-checks=0
-
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-check() {  # check DESCRIPTION COMMAND…
-  local what="$1"
-  shift
-  checks=$((checks + 1))
-  "$@" || fail "$what"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 read -r width height < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
 pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | sed 's/ .*//'; }
@@ -133,5 +121,4 @@ check "pointer on: drawn at the pointer's place" awk -F, '
   { if ($1 < 340 || $1 > 380 || $2 < 140 || $2 > 185) far++; if ($1 <= 352 && $2 <= 152) tip++ }
   END { exit !(far == 0 && tip > 0) }' "$scratch/pointer-on.txt"
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

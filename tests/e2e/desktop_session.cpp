@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child_process.h"
+
 namespace e2etest {
 
 namespace fs = std::filesystem;
@@ -18,6 +20,14 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15;
 constexpr uint32_t kWholeScreenShapeFill = 0x00C0C0;  // wholeScreenPicture, as red-green-blue
+
+bool SameInArea(const Screenshot& a, const Screenshot& b, const WindowGeometry& area) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int32_t y = std::max(0, area.y); y < std::min(a.height, area.y + area.height); ++y)
+        for (int32_t x = std::max(0, area.x); x < std::min(a.width, area.x + area.width); ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -103,16 +113,7 @@ void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
     Pause(kStepMs);
 }
 
-bool ProgramOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::istringstream folders(path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (folder.empty()) continue;
-        if (::access((folder + "/" + name).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
+bool ProgramOnPath(const std::string& name) { return !testsupport::FindProgram(name).empty(); }
 
 std::string ActiveWindow() {
     std::istringstream words(RunProgram({"xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"}).output);
@@ -207,6 +208,16 @@ bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int t
     return WaitFor([&] { return VisibleWindows(namePattern).size() == count; }, timeoutMs);
 }
 
+std::vector<std::string> ProgramWindows() { return SearchVisibleWindows({"--class", "tarnvel"}); }
+
+bool WaitForProgramWindowCount(std::size_t count, int timeoutMs) {
+    return WaitFor([&] { return ProgramWindows().size() == count; }, timeoutMs);
+}
+
+bool WaitForFocus(const std::string& window, int timeoutMs) {
+    return WaitFor([&] { return FocusedWindow() == window; }, timeoutMs);
+}
+
 std::optional<WindowGeometry> SettledGeometry(const std::string& window) {
     std::optional<WindowGeometry> last;
     WaitFor([&] {
@@ -223,7 +234,19 @@ std::optional<WindowGeometry> PlaceWindow(const std::string& window, int32_t x, 
                                           int32_t height) {
     Xdotool({"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
     Xdotool({"windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
-    Pause(500);  // the program lays its controls out again after the resize
+    const std::optional<WindowGeometry> placed = SettledGeometry(window);
+    if (!placed) return placed;
+    // The program lays its controls out again after the resize: done once
+    // two screen reads in a row agree on what the window shows.
+    const ScratchFolder reads("tarnvel-place-window");
+    std::optional<Screenshot> previous;
+    WaitFor([&] {
+        Screenshot now;
+        if (!TakeScreenshot(reads.String(), now)) return false;
+        const bool same = previous && SameInArea(now, *previous, *placed);
+        previous = now;
+        return same;
+    });
     return ReadGeometry(window);
 }
 
@@ -288,6 +311,27 @@ void PlaceMainWindow(const std::string& window, const std::string& scratchFolder
     const std::optional<ScreenPoint> origin = FindClientOrigin(shown, placed.geometry);
     ASSERT_TRUE(origin) << "the whole-screen button is not on the screen";
     placed.client = *origin;
+}
+
+WindowGeometry ShownViewArea(const WindowGeometry& window, const ScreenPoint& client) {
+    const ScreenPoint view = ClientPoint(client, 240, 600);
+    const int32_t x = view.x + 1, y = view.y + 1;
+    return {x, y, window.x + window.width - 4 - x, window.y + window.height - 30 - y};
+}
+
+bool WaitForViewChange(const Screenshot& before, const WindowGeometry& viewArea, const std::string& scratchFolder,
+                       Screenshot& after, int timeoutMs) {
+    std::optional<Screenshot> previous;
+    return WaitFor([&] {
+        // A menu still open lies over the view: what shows there is not yet the command's.
+        if (ProgramWindows().size() != 1 || !TakeScreenshot(scratchFolder, after)) {
+            previous.reset();
+            return false;
+        }
+        const bool settled = previous && !SameInArea(after, before, viewArea) && SameInArea(after, *previous, viewArea);
+        previous = after;
+        return settled;
+    }, timeoutMs);
 }
 
 ScreenPoint ClientPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips) {

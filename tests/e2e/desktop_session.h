@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "outside_programs.h"
+#include "support/wait_for.h"
 
 namespace e2etest {
 
@@ -22,15 +23,11 @@ constexpr char kMainWindowName[] = "^Tarnvel$";
 
 void Pause(int milliseconds);
 
-// Asks again every stepMs until the condition holds or timeoutMs have passed;
-// once more at the end, so a slow last step still counts.
+// Each ask here starts an outside program (xdotool, xwininfo, import): a
+// tenth of a second between them keeps the polling from loading the machine.
 template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 5000, int stepMs = 100) {
-    for (int waited = 0; waited < timeoutMs; waited += stepMs) {
-        if (condition()) return true;
-        Pause(stepMs);
-    }
-    return condition();
+bool WaitFor(Condition condition, int timeoutMs = 5000, int pollMs = 100) {
+    return testsupport::WaitFor(condition, timeoutMs, pollMs);
 }
 
 // Asserts what the e2e group runs on (an X server in DISPLAY, the build folder
@@ -111,6 +108,15 @@ std::string WaitForWindow(const std::string& namePattern, int timeoutMs);
 // Waits until exactly count windows of that name are shown; false if they never are.
 bool WaitForWindowCount(const std::string& namePattern, std::size_t count, int timeoutMs = 5000);
 
+// The program's windows on the screen (its main window, a menu that is open,
+// a dialog), as WM_CLASS names them.
+std::vector<std::string> ProgramWindows();
+// Waits until the program shows that many windows: a menu opened, or every
+// menu closed again; false if it never does.
+bool WaitForProgramWindowCount(std::size_t count, int timeoutMs = 5000);
+// Waits until the window has the input focus (a dialog ready for what is typed).
+bool WaitForFocus(const std::string& window, int timeoutMs = 5000);
+
 // Where a window's inside is, as xwininfo reads it, once two reads in a row
 // agree (the window manager and the program are done with it); the last read
 // if they never did.
@@ -167,6 +173,16 @@ struct PlacedMainWindow {
 // Fails the test, fatally, when the window cannot be placed or its
 // whole-screen button is not on the screen.
 void PlaceMainWindow(const std::string& window, const std::string& scratchFolder, PlacedMainWindow& placed);
+// The part of the view the main window shows, on the screen: pictureView at
+// 240, 600 twips in the client area, inside its one-pixel border, up to the
+// window's right edge and above its bottom strip.
+WindowGeometry ShownViewArea(const WindowGeometry& window, const ScreenPoint& client);
+// After a command that puts a new picture in the view: waits until every menu
+// of the program has closed, the shown view differs from what before showed
+// there, and two screen reads in a row agree on it (the view has painted).
+// The last read is in after; false if that never came.
+bool WaitForViewChange(const Screenshot& before, const WindowGeometry& viewArea, const std::string& scratchFolder,
+                       Screenshot& after, int timeoutMs = 15000);
 // A point of the client area, in twips, on the screen.
 ScreenPoint ClientPoint(const ScreenPoint& clientOrigin, double xTwips, double yTwips);
 // A point of the toolbar frame (toolbar, at 0, -80 in the client area), in its own twips, on the screen.

@@ -41,7 +41,7 @@ int WaitUntil(pid_t pid, Clock::time_point deadline) {
             waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polls the child's end: it gives no other notice
     }
 }
 

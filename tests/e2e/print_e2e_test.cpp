@@ -29,11 +29,9 @@ constexpr double kScreenDotsPerInch = 96;  // 15 twips a pixel
 constexpr double kSheetWidthPoints = 595;  // A4, the test printer's paper
 constexpr double kSheetHeightPoints = 842;
 
+// The program takes the keys in the order they come, a menu's once it is open.
 void Keys(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        Xdotool({"key", "--clearmodifiers", key});
-        Pause(250);
-    }
+    for (const std::string& key : keys) Xdotool({"key", "--clearmodifiers", key});
 }
 
 std::set<std::string> PdfsIn(const std::string& folder) {
@@ -56,57 +54,78 @@ protected:
         arguments.push_back(program);
         tarnvel = std::make_unique<RunningProgram>(arguments);
         mainWindow = tarnvel->MainWindow();
-        if (!mainWindow.empty()) {
-            ActivateWindow(mainWindow);
-            Pause(300);
-        }
+        if (!mainWindow.empty()) ActivateWindow(mainWindow);
     }
+    // Grab > Whole screen, done once the view shows the new picture. Call it inside ASSERT_NO_FATAL_FAILURE.
     void GrabWholeScreen() {
         ActivateWindow(mainWindow);
-        Keys({"alt+g", "w"});
-        Pause(1000);
+        const std::optional<WindowGeometry> window = SettledGeometry(mainWindow);
+        ASSERT_TRUE(window) << "the main window is not on the screen";
+        Screenshot before, after;
+        ASSERT_TRUE(TakeScreenshot(scratch.String(), before));
+        const std::optional<ScreenPoint> client = FindClientOrigin(before, *window);
+        ASSERT_TRUE(client) << "the whole-screen button is not on the screen";
+        Keys({"alt+g"});
+        ASSERT_TRUE(WaitForProgramWindowCount(2)) << "the Grab menu did not open";
+        Keys({"w"});
+        ASSERT_TRUE(WaitForViewChange(before, ShownViewArea(*window, *client), scratch.String(), after))
+            << "the view did not show the grab";
     }
-    // File > Print > the first or the second item.
+    // File > Print > the first or the second item, each menu taken once it is open.
     void ChoosePrintItem(bool toFit) {
         ActivateWindow(mainWindow);
-        Keys({"alt+f", "p"});
+        Keys({"alt+f"});
+        ASSERT_TRUE(WaitForProgramWindowCount(2)) << "the File menu did not open";
+        Keys({"p"});
+        ASSERT_TRUE(WaitForProgramWindowCount(3)) << "the Print menu did not open";
         if (toFit) Keys({"Down"});
         Keys({"Return"});
     }
-    // The new PDFs that land within timeoutMs after `before`, once the queue is empty.
+    // The new PDFs that land within timeoutMs after `before`, once the queue is
+    // empty (a job's file is whole when it has left the queue). Where none is
+    // to come, timeoutMs is how long "none" is watched for.
     std::vector<std::string> NewPdfs(const std::string& folder, const std::set<std::string>& before, int timeoutMs) {
-        std::vector<std::string> found;
-        for (int waited = 0; waited < timeoutMs && found.empty(); waited += 200) {
-            Pause(200);
-            for (const std::string& pdf : PdfsIn(folder)) {
-                if (!before.count(pdf) && printtest::ReadPdfInfo(pdf)) found.push_back(pdf);
-            }
-        }
+        WaitFor([&] {
+            for (const std::string& pdf : PdfsIn(folder))
+                if (!before.count(pdf) && printtest::ReadPdfInfo(pdf)) return true;
+            return false;
+        }, timeoutMs, 200);
         printtest::WaitUntilQueueIsEmpty();
-        Pause(500);
-        found.clear();
+        std::vector<std::string> found;
         for (const std::string& pdf : PdfsIn(folder)) {
             if (!before.count(pdf)) found.push_back(pdf);
         }
         return found;
     }
+    // The message box beside the main window (activated first, as a click
+    // would, if asked), once it has the focus for Return; empty if none came.
+    std::string MessageBoxWithFocus(const std::string& titlePattern, bool activate = false) {
+        std::string box;
+        WaitFor([&] {
+            for (const std::string& window : VisibleWindows(titlePattern))
+                if (window != mainWindow) box = window;
+            return !box.empty();
+        }, 15000);
+        if (box.empty()) return box;
+        if (activate) ActivateWindow(box);
+        EXPECT_TRUE(WaitForFocus(box)) << "the message is shown without the focus";
+        return box;
+    }
     // Exactly one message of the program's own title is up beside the main window; Return closes it.
     void ExpectOneMessageBesideTheMainWindowAndClose(const char* what) {
         ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 2, 15000)) << "no message saying " << what;
+        ASSERT_FALSE(MessageBoxWithFocus(kMainWindowName).empty());
         EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty());
         Keys({"Return"});
         EXPECT_TRUE(WaitForWindowCount(kMainWindowName, 1)) << "the message closes with OK";
     }
     // Exactly one "Failed print" box is up; Return closes it.
     void ExpectOneFailedPrintAndClose() {
-        const std::string box = WaitForWindow(kFailedPrintCaption, 15000);
+        const std::string box = MessageBoxWithFocus(kFailedPrintCaption, true);
         ASSERT_FALSE(box.empty()) << "no \"Failed print\" message";
-        Pause(300);
         EXPECT_EQ(VisibleWindows(kFailedPrintCaption).size(), 1u);
-        ActivateWindow(box);
         Keys({"Return"});
-        Pause(500);
-        EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty()) << "the message closes with OK";
+        EXPECT_TRUE(WaitForWindowCount(kFailedPrintCaption, 0)) << "the message closes with OK";
     }
 
     // The program started, a whole-screen grab, one of the print items
@@ -115,9 +134,9 @@ protected:
                       printtest::PdfInfo& info) {
         Start();
         ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
-        GrabWholeScreen();
+        ASSERT_NO_FATAL_FAILURE(GrabWholeScreen());
         const std::set<std::string> before = PdfsIn(folder);
-        ChoosePrintItem(toFit);
+        ASSERT_NO_FATAL_FAILURE(ChoosePrintItem(toFit));
         const std::vector<std::string> pdfs = NewPdfs(folder, before, 60000);
         ASSERT_EQ(pdfs.size(), 1u) << oneJob;
         pdf = pdfs[0];
@@ -211,11 +230,11 @@ TEST_F(PrintEndToEnd, UnderADecimalCommaLocaleBothCommandsPutTheGrabOnThePage) {
     ASSERT_TRUE(german.Made()) << german.Failure();
     Start(german.Environment());
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
-    GrabWholeScreen();
+    ASSERT_NO_FATAL_FAILURE(GrabWholeScreen());
     for (const bool toFit : {false, true}) {
         SCOPED_TRACE(toFit ? "Print (page size)" : "Print");
         const std::set<std::string> before = PdfsIn(*folder);
-        ChoosePrintItem(toFit);
+        ASSERT_NO_FATAL_FAILURE(ChoosePrintItem(toFit));
         const std::vector<std::string> pdfs = NewPdfs(*folder, before, 60000);
         ASSERT_EQ(pdfs.size(), 1u) << "one job";
         const std::optional<printtest::PdfInfo> info = printtest::ReadPdfInfo(pdfs[0]);
@@ -237,7 +256,7 @@ TEST_F(PrintEndToEnd, CtrlPPrintsOnePageAsPrintDoes) {
     if (!folder) GTEST_SKIP() << "no test printer: TARNVEL_TEST_PDF_DIR is unset (the test command starts one)";
     Start();
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
-    GrabWholeScreen();
+    ASSERT_NO_FATAL_FAILURE(GrabWholeScreen());
     const std::set<std::string> before = PdfsIn(*folder);
     ActivateWindow(mainWindow);
     Keys({"ctrl+p"});
@@ -258,9 +277,10 @@ TEST_F(PrintEndToEnd, AnEmptyViewSaysThereIsNothingToPrintAndSendsNoPage) {
 
     const std::set<std::string> before = PdfsIn(*folder);
     for (const bool toFit : {false, true}) {
-        ChoosePrintItem(toFit);
+        ASSERT_NO_FATAL_FAILURE(ChoosePrintItem(toFit));
         // a message of the program's own title beside the main window, not "Failed print"
         ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 2)) << "no message for an empty view";
+        ASSERT_FALSE(MessageBoxWithFocus(kMainWindowName).empty());
         EXPECT_TRUE(VisibleWindows(kFailedPrintCaption).empty());
         Keys({"Return"});
         ASSERT_TRUE(WaitForWindowCount(kMainWindowName, 1));
@@ -286,10 +306,10 @@ TEST_F(PrintEndToEnd, AJobTheQueueRefusesIsReportedByBothCommands) {
 
     Start();
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
-    GrabWholeScreen();
+    ASSERT_NO_FATAL_FAILURE(GrabWholeScreen());
     const std::set<std::string> before = PdfsIn(*folder);
     for (const bool toFit : {false, true}) {
-        ChoosePrintItem(toFit);
+        ASSERT_NO_FATAL_FAILURE(ChoosePrintItem(toFit));
         ExpectOneFailedPrintAndClose();
     }
     EXPECT_TRUE(NewPdfs(*folder, before, 3000).empty()) << "no page from a refused queue";
@@ -301,14 +321,14 @@ TEST_F(PrintEndToEnd, WithoutAPrintServerBothCommandsShowFailedPrintOnceAndThePr
     const std::string nowhere = (scratch.Path() / "no-server" / "cups.sock").string();
     Start({"-u", "LPDEST", "-u", "PRINTER", "CUPS_SERVER=" + nowhere});
     ASSERT_FALSE(mainWindow.empty()) << "no visible window named Tarnvel";
-    GrabWholeScreen();
+    ASSERT_NO_FATAL_FAILURE(GrabWholeScreen());
     for (const bool toFit : {false, true}) {
-        ChoosePrintItem(toFit);
+        ASSERT_NO_FATAL_FAILURE(ChoosePrintItem(toFit));
         ExpectOneFailedPrintAndClose();
     }
     // Still there and still answering: a second grab goes through.
     EXPECT_FALSE(VisibleWindows(kMainWindowName).empty());
-    GrabWholeScreen();
+    ASSERT_NO_FATAL_FAILURE(GrabWholeScreen());
     EXPECT_FALSE(VisibleWindows(kMainWindowName).empty());
 }
 

@@ -83,18 +83,21 @@ protected:
         MoveMouse(geometry.x + geometry.width - 5, geometry.y + geometry.height - 5);
     }
 
-    // wholeScreenButton, the whole-screen grab; the view then shows the screen.
+    // wholeScreenButton, the whole-screen grab; done once the view shows a new picture.
+    // Call it inside ASSERT_NO_FATAL_FAILURE.
     void Grab() {
+        Screenshot before, after;
+        ASSERT_TRUE(TakeScreenshot(Work(), before));
         ClickToolbarItem(1800, 180, 255);
-        Pause(800);
+        ASSERT_TRUE(WaitForViewChange(before, ShownViewArea(geometry, client), Work(), after))
+            << "the view did not show the grab";
     }
 
-    // The view's client area on the screen: pictureView at 240, 600 twips, one-pixel border.
-    int32_t ViewX() const { return ClientPoint(client, 240, 600).x + 1; }
-    int32_t ViewY() const { return ClientPoint(client, 240, 600).y + 1; }
-    // The part of the view the window shows, above the bottom strip.
-    int32_t VisibleWidth() const { return geometry.x + geometry.width - 4 - ViewX(); }
-    int32_t VisibleHeight() const { return geometry.y + geometry.height - 30 - ViewY(); }
+    // The part of the view the window shows, on the screen.
+    int32_t ViewX() const { return ShownViewArea(geometry, client).x; }
+    int32_t ViewY() const { return ShownViewArea(geometry, client).y; }
+    int32_t VisibleWidth() const { return ShownViewArea(geometry, client).width; }
+    int32_t VisibleHeight() const { return ShownViewArea(geometry, client).height; }
 
     // The rounding of twips to pixels may put the view a pixel off where its
     // layout says: the offset within two pixels at which the file best
@@ -142,29 +145,31 @@ protected:
         return true;
     }
 
+    // The dialog is up once the name box has the focus for what is typed next.
+    void WaitForTheDialog(const char* opened) {
+        const std::string dialog = WaitForWindow("^Save As$", 5000);
+        ASSERT_FALSE(dialog.empty()) << opened;
+        ASSERT_TRUE(WaitForFocus(dialog)) << "the dialog is shown without the focus";
+    }
     void OpenFromToolbar() {
         ClickToolbarItem(950, 160, 240);  // saveIcon
-        ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "the toolbar did not open the dialog";
-        Pause(300);
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDialog("the toolbar did not open the dialog"));
     }
     void OpenFromMenu() {
         ActivateWindow(mainWindow);
         Xdotool({"key", "alt+f"});
-        Pause(300);
+        ASSERT_TRUE(WaitForProgramWindowCount(2)) << "the File menu did not open";
         Xdotool({"key", "a"});
-        ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "File > Save As did not open the dialog";
-        Pause(300);
+        ASSERT_NO_FATAL_FAILURE(WaitForTheDialog("File > Save As did not open the dialog"));
     }
-    // Keys in the "&Image" menu, which opens on its first item.
+    // Keys in the "&Image" menu, which opens on its first item; the program
+    // takes them in order, and the command has run once the menus are gone.
     void PressImageMenu(const std::vector<std::string>& keys) {
         ActivateWindow(mainWindow);
         Xdotool({"key", "alt+i"});
-        Pause(300);
-        for (const std::string& key : keys) {
-            Xdotool({"key", key});
-            Pause(150);
-        }
-        Pause(500);
+        ASSERT_TRUE(WaitForProgramWindowCount(2)) << "the Image menu did not open";
+        for (const std::string& key : keys) Xdotool({"key", key});
+        ASSERT_TRUE(WaitForProgramWindowCount(1)) << "the Image menu stayed open";
     }
     // The name box has the focus when the dialog opens.
     void TypeNameAndPressEnter(const fs::path& path) {
@@ -185,11 +190,11 @@ protected:
 };
 
 TEST_F(SaveAsEndToEnd, SavesAJpgFromTheToolbarAndABmpFromTheMenuAsTheViewShows) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     Screenshot view;
     ASSERT_TRUE(SettledScreenshot(view));
 
-    OpenFromToolbar();
+    ASSERT_NO_FATAL_FAILURE(OpenFromToolbar());
     TypeNameAndPressEnter(Out("shot.jpg"));
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
     WaitUntilWritten(Out("shot.jpg"));
@@ -204,7 +209,7 @@ TEST_F(SaveAsEndToEnd, SavesAJpgFromTheToolbarAndABmpFromTheMenuAsTheViewShows) 
             << "top-left pixel";
     }
 
-    OpenFromMenu();
+    ASSERT_NO_FATAL_FAILURE(OpenFromMenu());
     TypeNameAndPressEnter(Out("SHOT.Bmp"));
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
     WaitUntilWritten(Out("SHOT.Bmp"));
@@ -222,13 +227,13 @@ TEST_F(SaveAsEndToEnd, SavesAJpgFromTheToolbarAndABmpFromTheMenuAsTheViewShows) 
 // off the saved file is still the screen, no wider, no strips; after the
 // border is back and a mirror, the file is the first one mirrored exactly.
 TEST_F(SaveAsEndToEnd, TheBorderToggleLeavesWhatIsSavedAsTheGrab) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     Screenshot screen;
     ASSERT_TRUE(SettledScreenshot(screen));
     ActivateWindow(mainWindow);
-    PressImageMenu({"Down", "Return"});  // ShowImageBorder: off
+    ASSERT_NO_FATAL_FAILURE(PressImageMenu({"Down", "Return"}));  // ShowImageBorder: off
 
-    OpenFromToolbar();
+    ASSERT_NO_FATAL_FAILURE(OpenFromToolbar());
     TypeNameAndPressEnter(Out("toggled.bmp"));
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
     WaitUntilWritten(Out("toggled.bmp"));
@@ -246,9 +251,9 @@ TEST_F(SaveAsEndToEnd, TheBorderToggleLeavesWhatIsSavedAsTheGrab) {
         edgeDiffers += toggled->At(x, screen.height - 1) != screen.At(x, screen.height - 1);
     EXPECT_LE(edgeDiffers, 0) << "the last column and row are the screen's";
 
-    PressImageMenu({"Down", "Return"});                                  // ShowImageBorder: on again
-    PressImageMenu({"Down", "Down", "Down", "Right", "Down", "Return"});  // Mirror/Flip, Horizontal
-    OpenFromToolbar();
+    ASSERT_NO_FATAL_FAILURE(PressImageMenu({"Down", "Return"}));  // ShowImageBorder: on again
+    ASSERT_NO_FATAL_FAILURE(PressImageMenu({"Down", "Down", "Down", "Right", "Down", "Return"}));  // Mirror/Flip, Horizontal
+    ASSERT_NO_FATAL_FAILURE(OpenFromToolbar());
     TypeNameAndPressEnter(Out("mirrored.bmp"));
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
     WaitUntilWritten(Out("mirrored.bmp"));
@@ -266,12 +271,12 @@ TEST_F(SaveAsEndToEnd, TheBorderToggleLeavesWhatIsSavedAsTheGrab) {
 // Saving onto a symbolic link: after the overwrite prompt the link is still
 // a link, and the file it leads to (in another folder) is the new JPEG.
 TEST_F(SaveAsEndToEnd, SavingOntoALinkWritesThroughToTheFileItLeadsTo) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     fs::create_directories(scratch.Path() / "real");
     const fs::path target = scratch.Path() / "real" / "kept.jpg";
     std::ofstream(target) << "the old file";
     fs::create_symlink(target, Out("link.jpg"));
-    OpenFromToolbar();
+    ASSERT_NO_FATAL_FAILURE(OpenFromToolbar());
     TypeNameAndPressEnter(Out("link.jpg"));
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 2)) << "no overwrite prompt";
     Xdotool({"key", "alt+y"});
@@ -297,9 +302,9 @@ protected:
 };
 
 TEST_F(SaveAsUnderAFileSizeLimit, ASaveTooLargeForTheLimitSaysSoAndKeepsTheOldFile) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     std::ofstream(Out("shot.jpg")) << "the old file";
-    OpenFromToolbar();
+    ASSERT_NO_FATAL_FAILURE(OpenFromToolbar());
     TypeNameAndPressEnter(Out("shot.jpg"));
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 2)) << "no overwrite prompt";
     Xdotool({"key", "alt+y"});
@@ -310,19 +315,18 @@ TEST_F(SaveAsUnderAFileSizeLimit, ASaveTooLargeForTheLimitSaysSoAndKeepsTheOldFi
     EXPECT_EQ(FileBytes(Out("shot.jpg")), "the old file");
     EXPECT_EQ(Listing(scratch.Path() / "out"), " shot.jpg") << "no temporary file left";
     // Still running and answering: a second grab goes through.
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     EXPECT_EQ(VisibleWindows(kMainWindowName).size(), 1u);
 }
 
 TEST_F(SaveAsEndToEnd, SavesAPngByCtrlSThatIsTheViewPixelForPixel) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     Screenshot view;
     ASSERT_TRUE(SettledScreenshot(view));
 
     ActivateWindow(mainWindow);
     Xdotool({"key", "ctrl+s"});
-    ASSERT_TRUE(WaitForWindowCount("^Save As$", 1)) << "Ctrl+S did not open the dialog";
-    Pause(300);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheDialog("Ctrl+S did not open the dialog"));
     TypeNameAndPressEnter(Out("shot.png"));
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
     WaitUntilWritten(Out("shot.png"));
@@ -339,7 +343,7 @@ TEST_F(SaveAsEndToEnd, SavesAPngByCtrlSThatIsTheViewPixelForPixel) {
 // A user who types the name at once after Ctrl+S, before the dialog has the
 // focus: every key reaches the dialog in order, none is lost on the main window.
 TEST_F(SaveAsEndToEnd, ANameTypedAtOnceAfterCtrlSIsSavedUnderThatName) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     ActivateWindow(mainWindow);
     Xdotool({"key", "ctrl+s"});
     TypeNameAndPressEnter(Out("typed-at-once.png"));
@@ -351,13 +355,13 @@ TEST_F(SaveAsEndToEnd, ANameTypedAtOnceAfterCtrlSIsSavedUnderThatName) {
 }
 
 TEST_F(SaveAsEndToEnd, OtherNamesGetAMessageAndNothingIsWritten) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     for (const bool fromMenu : {false, true}) {
         const std::string name = fromMenu ? "shot.gif" : "shot.tiff";
         if (fromMenu)
-            OpenFromMenu();
+            ASSERT_NO_FATAL_FAILURE(OpenFromMenu());
         else
-            OpenFromToolbar();
+            ASSERT_NO_FATAL_FAILURE(OpenFromToolbar());
         TypeNameAndPressEnter(Out(name));
         ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
         // the message box carries the program's title beside the main window
@@ -369,9 +373,9 @@ TEST_F(SaveAsEndToEnd, OtherNamesGetAMessageAndNothingIsWritten) {
 }
 
 TEST_F(SaveAsEndToEnd, ReplacesAnExistingFileOnceTheUserConfirms) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     std::ofstream(Out("shot.jpg")) << "the old file";
-    OpenFromToolbar();
+    ASSERT_NO_FATAL_FAILURE(OpenFromToolbar());
     TypeNameAndPressEnter(Out("shot.jpg"));
     // the question comes in a box of the dialog's own title
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 2)) << "no overwrite prompt";
@@ -384,16 +388,16 @@ TEST_F(SaveAsEndToEnd, ReplacesAnExistingFileOnceTheUserConfirms) {
 }
 
 TEST_F(SaveAsEndToEnd, CancelLeavesTheViewUntouchedAndWritesNothing) {
-    Grab();
+    ASSERT_NO_FATAL_FAILURE(Grab());
     Screenshot before;
     ASSERT_TRUE(SettledScreenshot(before));
-    OpenFromMenu();
+    ASSERT_NO_FATAL_FAILURE(OpenFromMenu());
     Xdotool({"type", "--delay", "10", Out("shot.jpg").string()});
     Xdotool({"key", "Escape"});
     ASSERT_TRUE(WaitForWindowCount("^Save As$", 0));
-    Pause(500);
+    // Where the dialog lay, the view paints itself again: the same as before, or the test fails.
     Screenshot after;
-    ASSERT_TRUE(SettledScreenshot(after));
+    WaitFor([&] { return TakeScreenshot(Work(), after) && ViewShownEquals(before, after); });
     EXPECT_TRUE(ViewShownEquals(before, after));
     EXPECT_TRUE(fs::is_empty(scratch.Path() / "out"));
     EXPECT_EQ(VisibleWindows(kMainWindowName).size(), 1u) << "no message after a cancel";

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "private_xvfb.h"
+#include "support/xvfb_server.h"
 
 namespace e2etest {
 
@@ -51,16 +51,12 @@ ScaledDesktop::ScaledDesktop(const DesktopLayout& layout, const std::string& scr
 
 bool ScaledDesktop::StartServer(const DesktopLayout& layout) {
     const std::string screen = std::to_string(layout.width) + "x" + std::to_string(layout.height) + "x24";
-    const int first = 300 + getpid() % 100;
-    // -noreset: the resources and monitors stay when the last client goes.
-    std::optional<PrivateXvfb> started =
-        StartPrivateXvfb(first, 599, {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-    if (!started) {
-        failure_ = "no private Xvfb of " + screen + " could be started";
+    server_ = std::make_unique<testsupport::XvfbServer>(std::vector<std::string>{"-screen", "0", screen, "-nolisten", "tcp"});
+    if (!server_->Running()) {
+        failure_ = "no private Xvfb of " + screen + " could be started: " + server_->Failure();
         return false;
     }
-    server_ = std::move(started->server);
-    display_ = started->display;
+    display_ = server_->Name();
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "desktop_session.h"
 #include "outside_programs.h"
+#include "support/xvfb_server.h"
 #include "window_manager.h"
 
 namespace e2etest {
@@ -49,7 +50,7 @@ private:
 
     std::optional<std::string> previousDisplay_;
     std::string display_;
-    std::unique_ptr<BackgroundProgram> server_;
+    std::unique_ptr<testsupport::XvfbServer> server_;
     std::unique_ptr<BackgroundProgram> windowManager_;
     std::string failure_;
 };

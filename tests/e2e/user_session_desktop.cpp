@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "private_xvfb.h"
+#include "support/xvfb_server.h"
 
 namespace e2etest {
 
@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // Display numbers this test may take (the first one that is free).
-constexpr int kFirstDisplay = 30;
-constexpr int kLastDisplay = 39;
 
 }  // namespace
 
@@ -33,14 +31,12 @@ SessionDesktop::SessionDesktop(int32_t width, int32_t height, const std::string&
         previousDisplay_ = display;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::optional<PrivateXvfb> started =
-        StartPrivateXvfb(kFirstDisplay, kLastDisplay, {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-    if (!started) {
-        failure_ = "no free display from :" + std::to_string(kFirstDisplay) + " to :" + std::to_string(kLastDisplay);
+    server_ = std::make_unique<testsupport::XvfbServer>(std::vector<std::string>{"-screen", "0", screen, "-nolisten", "tcp"});
+    if (!server_->Running()) {
+        failure_ = "no private Xvfb of " + screen + ": " + server_->Failure();
         return;
     }
-    server_ = std::move(started->server);
-    display_ = started->display;
+    display_ = server_->Name();
     setenv("DISPLAY", display_.c_str(), 1);
     windowManager_ = StartWindowManager(manager, scratchFolder, failure_);
     if (!windowManager_) return;

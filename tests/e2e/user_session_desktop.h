@@ -14,6 +14,7 @@
 
 #include "desktop_session.h"
 #include "outside_programs.h"
+#include "support/xvfb_server.h"
 #include "window_manager.h"
 
 namespace e2etest {
@@ -35,7 +36,7 @@ public:
     const std::string& Display() const { return display_; }
 
 private:
-    std::unique_ptr<BackgroundProgram> server_;
+    std::unique_ptr<testsupport::XvfbServer> server_;
     std::unique_ptr<BackgroundProgram> windowManager_;
     std::string display_;
     std::string previousDisplay_;

@@ -91,17 +91,18 @@ std::set<std::string> PdfsIn(const std::string& folder) {
     return names;
 }
 
+// The new PDFs once one has come and the queue is empty (a job's file is
+// whole when the job has left the queue); none if none came in timeoutMs.
 std::vector<std::string> NewPdfs(const std::string& folder, const std::set<std::string>& before, int timeoutMs) {
-    std::vector<std::string> fresh;
-    for (int waited = 0; waited <= timeoutMs; waited += 250) {
-        fresh.clear();
+    const auto fresh = [&] {
+        std::vector<std::string> names;
         for (const std::string& name : PdfsIn(folder))
-            if (!before.count(name)) fresh.push_back(name);
-        if (!fresh.empty() && printtest::WaitUntilQueueIsEmpty(1000)) break;
-        Pause(250);
-    }
-    Pause(500);  // the printer writes the file before the job is done
-    return fresh;
+            if (!before.count(name)) names.push_back(name);
+        return names;
+    };
+    if (!WaitFor([&] { return !fresh().empty(); }, timeoutMs, 250)) return {};
+    printtest::WaitUntilQueueIsEmpty();
+    return fresh();
 }
 
 class UserSession : public ::testing::TestWithParam<WindowManager> {
@@ -456,7 +457,7 @@ TEST_P(UserSession, AUsersWholeSessionDrivenByMouseAndKeys) {
         }
         return std::string();
     };
-    for (int attempt = 0; attempt < 50 && frame.empty(); ++attempt, Pause(100)) frame = findFrame();
+    WaitFor([&] { return !(frame = findFrame()).empty(); });
     ASSERT_FALSE(frame.empty()) << "the grab frame did not open";
     Pause(400);
     const std::optional<WindowGeometry> opened = ReadGeometry(frame);

@@ -66,8 +66,10 @@ TEST_F(WholeScreenGrabEndToEnd, ClickOnTheWholeScreenButtonShowsTheScreenStamped
     ASSERT_NO_FATAL_FAILURE(PaintRootWindow(scratch.String(), PatternAt, before));
     ASSERT_EQ(before.At(200, 100), PatternAt(200, 100)) << "the root window shows the pattern";
 
-    // 2. The program, its window placed away from the screen's top-left.
-    RunningProgram tarnvel({program});
+    // 2. The program, its window placed away from the screen's top-left. The
+    //    stamp lands at a random tenth of the height: a fixed seed puts it at
+    //    two tenths, in the part of the view the window shows.
+    RunningProgram tarnvel({"env", "TARNVEL_TEST_RANDOM_SEED=1", program});
     ASSERT_TRUE(tarnvel.Started());
     const std::string& window = tarnvel.MainWindow();
     ASSERT_FALSE(window.empty()) << "no visible window named Tarnvel";
@@ -85,36 +87,33 @@ TEST_F(WholeScreenGrabEndToEnd, ClickOnTheWholeScreenButtonShowsTheScreenStamped
     EXPECT_GE(menuBarHeight, 10);
     EXPECT_LE(menuBarHeight, 45);
 
-    // 4. Click wholeScreenButton in its middle; the stamp lands at a random tenth of
-    //    the height, so grab again until it lies in the part of the view the
-    //    window shows.
+    // 4. Click wholeScreenButton in its middle, once; the view has shown the grab
+    //    when two screen reads in a row agree on it.
     const ScreenPoint click = ToolbarPoint(placed.client, 1800 + 255 / 2, 180 + 255 / 2);
-    Screenshot shown;
+    Screenshot empty, shown;
+    ASSERT_TRUE(TakeScreenshot(scratch.String(), empty));
+    MoveAndClick(click.x, click.y);
+    MoveMouse(geometry.x + geometry.width - 5, geometry.y + geometry.height - 5);
+    ASSERT_TRUE(WaitForViewChange(empty, ShownViewArea(geometry, placed.client), scratch.String(), shown))
+        << "the view did not change after the click";
+
+    // pictureView at 240, 600 twips with a one-pixel border: its client area at
+    // 17, 41 pixels; a pixel or two of slack for how the layers round.
     ViewCheck best;
     int32_t bestOffsetX = 0, bestOffsetY = 0;
-    for (int attempt = 0; attempt < 10 && best.stamp == 0; ++attempt) {
-        MoveAndClick(click.x, click.y);
-        MoveMouse(geometry.x + geometry.width - 5, geometry.y + geometry.height - 5);
-        Pause(700);
-        ASSERT_TRUE(TakeScreenshot(scratch.String(), shown));
-
-        // pictureView at 240, 600 twips with a one-pixel border: its client area at
-        // 17, 41 pixels; a pixel or two of slack for how the layers round.
-        best = ViewCheck();
-        for (int32_t offsetY = -2; offsetY <= 2; ++offsetY) {
-            for (int32_t offsetX = -2; offsetX <= 2; ++offsetX) {
-                const ViewCheck check = CheckView(shown, clientX + 17 + offsetX, clientY + 41 + offsetY, geometry);
-                if (check.matching > best.matching) {
-                    best = check;
-                    bestOffsetX = offsetX;
-                    bestOffsetY = offsetY;
-                }
+    for (int32_t offsetY = -2; offsetY <= 2; ++offsetY) {
+        for (int32_t offsetX = -2; offsetX <= 2; ++offsetX) {
+            const ViewCheck check = CheckView(shown, clientX + 17 + offsetX, clientY + 41 + offsetY, geometry);
+            if (check.matching > best.matching) {
+                best = check;
+                bestOffsetX = offsetX;
+                bestOffsetY = offsetY;
             }
         }
-        ASSERT_GT(best.compared, 20000);
-        ASSERT_GT(best.matching, best.compared * 95 / 100)
-            << "the view does not show the screen as it was: " << best.matching << " of " << best.compared;
     }
+    ASSERT_GT(best.compared, 20000);
+    ASSERT_GT(best.matching, best.compared * 95 / 100)
+        << "the view does not show the screen as it was: " << best.matching << " of " << best.compared;
     std::printf("view: %lld of %lld pixels show the screen as grabbed, %lld stamp pixels, offset %d,%d\n",
                 static_cast<long long>(best.matching), static_cast<long long>(best.compared),
                 static_cast<long long>(best.stamp), bestOffsetX, bestOffsetY);

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "desktop_session.h"
+#include "support/window_manager_ready.h"
 
 namespace e2etest {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// openbox's own settings as installed, whatever the home folder holds.
-constexpr char kOpenboxStockConfiguration[] = "/etc/xdg/openbox/rc.xml";
 
 // icewm's defaults but for its taskbar: its clock changes the screen every
 // second, and it would take the bottom of a small screen.
@@ -58,10 +56,6 @@ bool WriteFile(const fs::path& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-bool ManagesTheScreen() {
-    return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
-}
-
 }  // namespace
 
 std::string WindowManagerName(WindowManager manager) {
@@ -92,7 +86,7 @@ std::unique_ptr<BackgroundProgram> StartWindowManager(WindowManager manager, con
     std::vector<std::string> command = PrivateEnvironment(home);
     switch (manager) {
         case WindowManager::Openbox:
-            command.insert(command.end(), {"openbox", "--sm-disable", "--config-file", kOpenboxStockConfiguration});
+            for (const std::string& word : testsupport::OpenboxCommand()) command.push_back(word);
             break;
         case WindowManager::IceWm: {
             const fs::path configuration = home / "icewm";
@@ -127,10 +121,11 @@ std::unique_ptr<BackgroundProgram> StartWindowManager(WindowManager manager, con
             break;
         }
     }
+    const char* display = std::getenv("DISPLAY");
     auto program = std::make_unique<BackgroundProgram>(command);
-    if (!program->Started() || !WaitFor(ManagesTheScreen, 8000, 50)) {
-        const char* display = std::getenv("DISPLAY");
-        failure = name + " did not take over the screen on " + std::string(display ? display : "(no DISPLAY)");
+    std::string why = "it did not start";
+    if (!display || !program->Started() || !testsupport::WaitUntilWindowsAreManaged(display, 15000, why)) {
+        failure = name + " did not take over the screen on " + std::string(display ? display : "(no DISPLAY)") + ": " + why;
         return nullptr;
     }
     return program;

@@ -27,7 +27,7 @@ inline std::ostream& operator<<(std::ostream& out, WindowManager manager) {
 
 // Starts it on DISPLAY, its configuration and home inside privateFolder, and
 // waits until it has taken over the screen (it names itself on the root
-// window). Null, with the reason in failure, if it did not.
+// window and frames a window). Null, with the reason in failure, if it did not.
 std::unique_ptr<BackgroundProgram> StartWindowManager(WindowManager manager, const std::string& privateFolder,
                                                       std::string& failure);
 

@@ -12,6 +12,7 @@
 #include "gdi/gdi.h"
 #include "ole/picture.h"
 #include "runtime/runtime.h"
+#include "support/bitmap_pixels.h"
 #include "support/gui_test.h"
 #include "view/image_view.h"
 
@@ -50,44 +51,10 @@ public:
     tarnvel::ImageView view{pictureView, sizeMaster, originalGrab, turnScratch};
 };
 
-// The colours of a bitmap as 0x00BBGGRR, row by row.
-struct Pixels {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> colours;
-    uint32_t At(int32_t x, int32_t y) const { return colours[static_cast<size_t>(y) * width + x]; }
-    bool operator==(const Pixels&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Pixels& pixels) {
-    out << pixels.width << " x " << pixels.height;
-    if (pixels.colours.size() <= 64) {
-        out << " {" << std::hex;
-        for (uint32_t colour : pixels.colours) out << ' ' << colour;
-        out << std::dec << " }";
-    }
-    return out;
-}
-
-inline Pixels ReadBitmap(gdi::HBITMAP bitmap) {
-    Pixels result;
-    gdi::PixelBuffer buffer;
-    if (!bitmap || !gdi::GetBitmapPixelsForReading(bitmap, buffer)) return result;
-    EXPECT_EQ(buffer.format, gdi::PixelFormat::Bgrx32);
-    result.width = buffer.width;
-    result.height = buffer.height;
-    for (int32_t y = 0; y < buffer.height; ++y) {
-        const uint8_t* row = buffer.Row(y);
-        for (int32_t x = 0; x < buffer.width; ++x) {
-            const uint8_t* pixel = row + x * 4;
-            result.colours.push_back(gdi::RGB(pixel[2], pixel[1], pixel[0]));
-        }
-    }
-    return result;
-}
-
-inline Pixels ReadPicture(const ole::PictureRef& picture) { return ReadBitmap(picture.Handle()); }
-inline Pixels ReadSurface(const runtime::PictureBox& box) { return ReadBitmap(gdi::GetSelectedBitmap(box.hDC())); }
+using testsupport::Pixels;
+using testsupport::ReadBitmap;
+using testsupport::ReadPicture;
+using testsupport::ReadSurface;
 
 // Every pixel tells where it came from: column + 1 in the low 12 bits, row + 1
 // above. None is white.

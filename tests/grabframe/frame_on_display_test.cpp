@@ -24,6 +24,7 @@
 #include "runtime/screen.h"
 #include "shell/main_window.h"
 #include "support/gui_test.h"
+#include "support/wait_for.h"
 
 namespace grabframetest {
 namespace {
@@ -73,6 +74,7 @@ protected:
         int agreeing = 0;
         for (int round = 0; round < 200 && agreeing < 10; ++round) {
             testsupport::ProcessEvents();
+            // Ten looks 10 ms apart that agree: the window manager has no answer still on its way.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             testsupport::ProcessEvents();
             seen = {ServerSize(frame.hWnd().value).value_or(Size{}), LaidOut(frame)};
@@ -84,12 +86,10 @@ protected:
     // Handles events until the toolkit's active window is or is not the
     // given one (the window manager answers in its own time); whether it came.
     static bool WaitForActive(const runtime::Form& form, bool active) {
-        for (int round = 0; round < 500; ++round) {
+        return testsupport::WaitFor([&] {
             testsupport::ProcessEvents();
-            if ((QApplication::activeWindow() == form.Impl().window) == active) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            return (QApplication::activeWindow() == form.Impl().window) == active;
+        });
     }
 
     std::unique_ptr<tarnvel::MainWindow> main;

@@ -20,18 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$scratch/config"
-failures=0
-checks=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-check() {
-  local what="$1"
-  shift
-  checks=$((checks + 1))
-  "$@" || fail "$what"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 quiet() { "$@" >/dev/null 2>&1; }
 not() { ! "$@"; }
 
@@ -80,26 +69,17 @@ check_installed_program() {  # check_installed_program PROGRAM WHICH
 
   "$program" >/dev/null 2>&1 &
   program_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --onlyvisible --name '^Tarnvel$' 2>/dev/null | head -n 1)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window="$(wait_for_window '^Tarnvel$' 10)"
   check "$which shows its window" [ -n "$window" ]
   if [ -n "$window" ]; then
     xdotool windowactivate --sync "$window" key F1 2>/dev/null
-    manual=""
-    for _ in $(seq 150); do
-      manual="$(xdotool search --onlyvisible --name '^Tarnvel Manual$' 2>/dev/null | head -n 1)"
-      [ -n "$manual" ] && break
-      sleep 0.1
-    done
+    manual="$(wait_for_window '^Tarnvel Manual$' 15)"
     check "F1 in $which opens its installed manual" [ -n "$manual" ]
     [ -n "$manual" ] && xdotool windowclose "$manual" 2>/dev/null
     xdotool windowactivate --sync "$window" key ctrl+q 2>/dev/null
-    for _ in $(seq 100); do ended && break; sleep 0.1; done
-    check "Ctrl+Q ends $which" ended
+    local rc=0
+    wait_for_exit "$program_pid" 10 || rc=$?
+    check "Ctrl+Q ends $which" [ "$rc" -ne 124 ]
   fi
   ended || kill "$program_pid" 2>/dev/null
   wait "$program_pid" 2>/dev/null
@@ -161,5 +141,4 @@ if "$configured"; then
   check_installed_program "$stage/usr/bin/tarnvel" "the distribution's program"
 fi
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

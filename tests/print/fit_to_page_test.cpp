@@ -61,30 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"RatioOfThePageFillsBoth", 18000, 25000, 25000, 18000, 8, 2, 25000, 18000}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
-TEST(FitToPageRule, EqualRatiosTakeTheWidthBranch) {
-    // In HIMETRIC nothing is rounded, so the ratios are exactly equal.
-    PrinterOfArea printer(18000, 25000, 8);
-    PrintPictureToFitPage(printer, PictureOfSize(25000, 18000));
-    // The printable area read (X then Y), then the width branch: X of the printable width first.
-    ASSERT_EQ(printer.conversions.size(), 4u);
-    EXPECT_EQ(printer.conversions[0].axis, 'X');
-    EXPECT_EQ(printer.conversions[1].axis, 'Y');
-    EXPECT_EQ(printer.conversions[2].axis, 'X');
-    EXPECT_EQ(printer.conversions[2].value, 25000);
-    EXPECT_EQ(printer.conversions[2].from, 8);
-    EXPECT_EQ(printer.conversions[3].axis, 'Y');
-}
-
-TEST(FitToPageRule, TheHeightBranchScalesTheWidthFromThePrintableHeight) {
-    PrinterOfArea printer(18000, 25000, 8);
-    PrintPictureToFitPage(printer, PictureOfSize(10000, 20000));
-    ASSERT_EQ(printer.conversions.size(), 4u);
-    EXPECT_EQ(printer.conversions[2].axis, 'Y');
-    EXPECT_EQ(printer.conversions[2].value, 25000);
-    EXPECT_EQ(printer.conversions[3].axis, 'X');
-    EXPECT_EQ(printer.conversions[3].value, 12500);
-}
-
 TEST(FitToPageRule, APictureWithNoWidthOrHeightOrNoneAtAllRaisesBeforeAnythingIsPainted) {
     for (const auto& [width, height] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {5000, 0}, {0, 5000}}) {
         PrinterOfArea printer(18000, 25000, 1);

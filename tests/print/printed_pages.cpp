@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/wait_for.h"
+
 extern char** environ;
 
 namespace printtest {
@@ -112,28 +114,21 @@ std::vector<std::string> PdfsTitled(const std::string& folder, const std::string
     return found;
 }
 
+// lpstat starts a process each time: a tenth of a second between asks.
 bool WaitUntilQueueIsEmpty(int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
+    return testsupport::WaitFor([] {
         const ProgramOutput pending = RunProgram({"lpstat", "-o"});
-        if (pending.status == 0 && pending.text.empty()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+        return pending.status == 0 && pending.text.empty();
+    }, timeoutMs, 100);
 }
 
 std::vector<std::string> WaitForPdfsTitled(const std::string& folder, const std::string& title, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-        std::vector<std::string> found = PdfsTitled(folder, title);
-        if (!found.empty()) {
-            // A file still growing is not done: give the backend a moment to finish.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return PdfsTitled(folder, title);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
+    if (!testsupport::WaitFor([&] { return !PdfsTitled(folder, title).empty(); }, timeoutMs, 100)) return {};
+    // The file may still be growing: it is whole once its job has left the queue.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    WaitUntilQueueIsEmpty(static_cast<int>(std::max<long long>(left, 1000)));
+    return PdfsTitled(folder, title);
 }
 
 std::optional<PdfInfo> ReadPdfInfo(const std::string& pdf) {

@@ -56,14 +56,8 @@ public:
     struct Painted {
         float x, y, width, height;
     };
-    struct Conversion {
-        char axis;
-        float value;
-        int16_t from, to;
-    };
     std::vector<int16_t> orientationsSet;
     std::vector<Painted> painted;
-    std::vector<Conversion> conversions;
     bool failPainting = false;
     std::vector<std::string> jobEnds;  // "EndDoc" or "KillDoc", in the order asked
 
@@ -77,11 +71,9 @@ public:
     float ScaleWidth() override { return FromHimetric(orientation_ == 1 ? portraitWidth_ : portraitHeight_); }
     float ScaleHeight() override { return FromHimetric(orientation_ == 1 ? portraitHeight_ : portraitWidth_); }
     float ScaleX(float width, int16_t from, int16_t to) override {
-        conversions.push_back({'X', width, from, to});
         return runtime::ConvertScale(width, from, to, kTwipsPerDot);
     }
     float ScaleY(float height, int16_t from, int16_t to) override {
-        conversions.push_back({'Y', height, from, to});
         return runtime::ConvertScale(height, from, to, kTwipsPerDot);
     }
     void PaintPicture(const ole::PictureRef&, float, float) override { ADD_FAILURE() << "painted without a size"; }

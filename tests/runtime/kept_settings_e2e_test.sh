@@ -40,18 +40,7 @@ chmod 0755 "$program"
 mkdir -m 0700 "$scratch/runtime"
 [ "${#runner[@]}" -eq 0 ] || chown 65534:65534 "$scratch/runtime"
 
-failures=0
-checks=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-check() {  # check DESCRIPTION COMMAND…
-  local what="$1"
-  shift
-  checks=$((checks + 1))
-  "$@" || fail "$what"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # A folder the program's user owns.
 own_folder() {
@@ -77,7 +66,7 @@ start() {
   shown
 }
 shown() {
-  window="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarnvel$' 2>/dev/null | head -n 1)"
+  window="$(wait_for_window '^Tarnvel$' 20)"
   [ -n "$window" ] && return 0
   fail "the window never appeared"
   kill -TERM -- "-$pid" 2>/dev/null
@@ -98,15 +87,10 @@ placed() {
 # end within 20 s and was stopped.
 quit() {
   xdotool windowactivate --sync "$window" key ctrl+q
-  (exec sleep 20) &
-  local timer=$! finished="" rc=0
-  wait -n -p finished "$pid" "$timer" || rc=$?
-  if [ "$finished" = "$pid" ]; then
+  local rc=0
+  wait_for_exit "$pid" 20 || rc=$?
+  if [ "$rc" -ne 124 ]; then
     status=$rc
-    # KILL: the timer may not have become sleep yet, and a copy of this
-    # shell would run its traps on TERM.
-    kill -KILL "$timer" 2>/dev/null
-    wait "$timer" 2>/dev/null
   else
     status=143
     kill -TERM -- "-$pid" 2>/dev/null
@@ -116,6 +100,7 @@ quit() {
   # The server destroys the window when it comes to the closed connection,
   # which may be after the process is gone: the next run's search must not
   # find it.
+  # Polled: a shell cannot hear the window's DestroyNotify.
   local step
   for ((step = 0; step < 200; step++)); do
     xwininfo -id "$window" >/dev/null 2>&1 || return 0
@@ -285,5 +270,4 @@ config-is-a-file|first|XDG_CONFIG_HOME=$scratch/config-is-a-file/file|'$scratch/
 home-unset|first||cannot keep the settings: There is no home folder (HOME is not set).
 EOF_CASES
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "runtime/random.h"
 
@@ -26,6 +28,36 @@ TEST(Randomize, SeedsFromTheClock) {
     const float again = runtime::Rnd();
     const float againSecond = runtime::Rnd();
     EXPECT_FALSE(first == again && second == againSecond);
+}
+
+// The test build's fixed seed: every Randomize then starts the same
+// sequence; a value that is not a whole number leaves the clock in charge.
+TEST(Randomize, TheTestSeedRepeatsTheSequenceAndAMalformedOneIsIgnored) {
+    struct SeedSetting {
+        explicit SeedSetting(const char* value) { setenv("TARNVEL_TEST_RANDOM_SEED", value, 1); }
+        ~SeedSetting() { unsetenv("TARNVEL_TEST_RANDOM_SEED"); }
+    };
+    const auto twoDraws = [] {
+        runtime::Randomize();
+        const float first = runtime::Rnd();
+        return std::pair{first, runtime::Rnd()};
+    };
+    {
+        const SeedSetting seed("1");
+        const auto once = twoDraws();
+        EXPECT_EQ(twoDraws(), once);
+    }
+    {
+        const SeedSetting one("1");
+        const auto withOne = twoDraws();
+        const SeedSetting two("2");
+        EXPECT_NE(twoDraws(), withOne) << "the seed chooses the sequence";
+    }
+    for (const char* malformed : {"12x", "-1", "", "99999999999"}) {
+        const SeedSetting seed(malformed);
+        const auto once = twoDraws();
+        EXPECT_NE(twoDraws(), once) << "\"" << malformed << "\" is no seed: the clock seeds";
+    }
 }
 
 }  // namespace

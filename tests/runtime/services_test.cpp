@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <fstream>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "runtime/screen.h"
 #include "runtime/shell.h"
 #include "support/gui_test.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -96,11 +96,9 @@ TEST(Shell, MissingOrNotExecutableProgramRaises53) {
     EXPECT_EQ(NumberRaisedBy({}), 5);
 }
 
+// The started program writes the file in its own time.
 bool WaitForFile(const QString& path) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(path) && waited.elapsed() < 5000) QThread::msleep(10);
-    return QFileInfo::exists(path);
+    return testsupport::WaitFor([&] { return QFileInfo::exists(path); });
 }
 
 TEST(Shell, PassesArgumentsAsTheyAreWithoutAShell) {

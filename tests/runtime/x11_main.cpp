@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "runtime/application.h"
+#include "support/wait_for.h"
+#include "support/window_manager_ready.h"
 #include "x11_session.h"
 #include "x_server.h"
 
@@ -29,14 +30,12 @@ bool Xdotool(const std::vector<std::string>& arguments) {
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return testsupport::WaitFor(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return condition();
+        },
+        timeoutMs, 5);
 }
 
 }  // namespace runtimex11
@@ -59,11 +58,12 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", server.Name().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("TARNVEL_DISPLAY", "x11", 1);
-    // The stock configuration: a user's own settings must not change the tests.
-    x11test::RunningProgram windowManager({"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"},
-                                          server.Name());
-    if (!windowManager.Started()) return 1;
-    QThread::msleep(300);  // openbox takes over the display
+    x11test::RunningProgram windowManager(testsupport::OpenboxCommand(), server.Name());
+    std::string failure;
+    if (!windowManager.Started() || !testsupport::WaitUntilWindowsAreManaged(server.Name(), 15000, failure)) {
+        std::fprintf(stderr, "openbox did not take over %s: %s\n", server.Name().c_str(), failure.c_str());
+        return 1;
+    }
     int result = 0;
     {
         runtime::Application application(argc, argv);

@@ -10,18 +10,7 @@ set -uo pipefail
 source_dir="${TARNVEL_SOURCE_DIR:?}"
 scratch="$(mktemp -d /tmp/tarnvel-setup-test.XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-checks=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-check() {
-  local what="$1"
-  shift
-  checks=$((checks + 1))
-  "$@" || fail "$what"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 copy="$scratch/tree"
 mkdir -p "$copy/scripts/lib" "$scratch/bin" "$scratch/data"
@@ -134,5 +123,4 @@ for package in cmake qt6-base-dev libgtest-dev xvfb; do
   check "the real lists name $package when its check fails" said "(Debian: $package)"
 done
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

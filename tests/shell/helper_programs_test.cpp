@@ -5,15 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "shell_fixture.h"
 #include "support/path_override.h"
+#include "support/wait_for.h"
 
 namespace shelltest {
 namespace {
@@ -38,12 +37,9 @@ private:
 
 using testsupport::PathOverride;
 
+// The started program writes the file in its own time.
 bool WaitForFile(const fs::path& file) {
-    for (int waited = 0; waited < 100; ++waited) {
-        if (fs::exists(file)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return testsupport::WaitFor([&] { return fs::exists(file); });
 }
 
 using HelperProgramTest = MainWindowTest;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
-#include <vector>
-
-#include <string>
 #include <utility>
+#include <vector>
 
 #include "shell_fixture.h"
 
@@ -33,11 +33,10 @@ TEST_F(LayoutTest, WindowNarrowerThanTheShortfallKeepsTheStripAndGoesOn) {
     const float stripWidth = form->toolbar.Width();
     EXPECT_NO_THROW(form->SetWidth(90));
     testsupport::ProcessEvents();
-    if (form->Width() >= 140) {
-        EXPECT_FLOAT_EQ(form->toolbar.Width(), form->Width() - 140);
-    } else {
-        EXPECT_FLOAT_EQ(form->toolbar.Width(), stripWidth);
-    }
+    // The test desktop lets the window be that narrow: the strip cannot be
+    // 50 twips less than nothing, so it stays as it was.
+    ASSERT_FLOAT_EQ(form->Width(), 90);
+    EXPECT_FLOAT_EQ(form->toolbar.Width(), stripWidth);
     EXPECT_TRUE(form->IsLoaded());
 }
 
@@ -74,79 +73,55 @@ TEST_F(LayoutTest, StartsWithAnEmptyHiddenViewAndHiddenPanels) {
     EXPECT_EQ(form->Caption(), "Tarnvel");
 }
 
-struct MenuDesign {
-    const char* name;
-    const char* caption;
-    bool enabled;
-    bool checked;
-    const char* shortcut;
-};
+// A caption as the menu shows it: the access key's mark left out.
+std::string Shown(const std::string& caption) {
+    std::string shown;
+    for (const char c : caption)
+        if (c != '&') shown += c;
+    return shown;
+}
 
-// The File, Grab and Image items keep their captions and places; each has an
-// access key, and the Edit and Help menus come after them.
-TEST_F(LayoutTest, MenuItemsHaveTheirCaptionsAccessKeysShortcutsAndDesignStates) {
-    const MenuDesign designs[] = {
-        {"fileMenu", "&File", true, false, ""},
-        {"saveAsItem", "Save &As", true, false, "Ctrl+S"},
-        {"printMenu", "&Print", true, false, ""},
-        {"printItem", "&Print", true, false, "Ctrl+P"},
-        {"printToFitItem", "Print (page &size)", true, false, ""},
-        {"exitItem", "E&xit", true, false, "Ctrl+Q"},
-        {"grabMenu", "&Grab", true, false, ""},
-        {"definedSizeItem", "&Defined Size…", true, false, ""},
-        {"selectAreaItem", "&Select Area", true, false, ""},
-        {"wholeScreenItem", "&Whole Screen", true, false, ""},
-        // The test desktop keeps its windows to itself: nothing to find them by.
-        {"activeWindowItem", "&Active Window", false, false, ""},
-        {"pickWindowItem", "&Pick Window", false, false, ""},
-        {"dragAreaItem", "D&rag Area", true, false, ""},
-        {"delayMenu", "De&lay", true, false, ""},
-        {"delayNoneItem", "&None", true, true, ""},
-        {"delay1Item", "&1 s", true, false, ""},
-        {"delay2Item", "&2 s", true, false, ""},
-        {"delay3Item", "&3 s", true, false, ""},
-        {"delay5Item", "&5 s", true, false, ""},
-        {"delay10Item", "1&0 s", true, false, ""},
-        {"hideTarnvelItem", "&Hide Tarnvel While Grabbing", true, false, ""},
-        {"windowFramesItem", "Window &Frames", true, true, ""},
-        {"stampGrabsItem", "S&tamp Grabs", true, true, ""},
-        {"imageMenu", "&Image", true, false, ""},
-        {"resetItem", "&Reset", true, false, ""},
-        {"showBorderItem", "ShowImage&Border", true, true, ""},
-        {"zoomMenu", "&Zoom", true, false, ""},
-        {"zoomMinus50Item", "-5&0%", true, false, ""},
-        {"zoomMinus25Item", "&-25%", true, false, ""},
-        {"zoom25Item", "&25%", true, false, ""},
-        {"zoom50Item", "&50%", true, false, ""},
-        {"zoom100Item", "&100%", true, false, ""},
-        {"zoomCustomItem", "&Custom…", true, false, ""},
-        {"mirrorMenu", "&Mirror/Flip", true, false, ""},
-        {"flipVerticalItem", "&Vertical", true, false, ""},
-        {"flipHorizontalItem", "&Horizontal", true, false, ""},
-        {"rotateMenu", "Ro&tate", true, false, ""},
-        {"rotate90Item", "&90", true, false, ""},
-        {"rotate180Item", "&180", true, false, ""},
-        {"rotate270Item", "&270", true, false, ""},
-        {"editMenu", "&Edit", true, false, ""},
-        {"copyItem", "&Copy", true, false, "Ctrl+C"},
-        {"helpMenu", "&Help", true, false, ""},
-        {"manualItem", "&Manual", true, false, "F1"},
-        {"aboutItem", "&About Tarnvel", true, false, ""},
-    };
-    for (const MenuDesign& design : designs) {
-        runtime::MenuItem* item = nullptr;
-        for (const auto& menu : form->Menus()) {
-            if ((item = menu->Find(design.name))) break;
-        }
-        ASSERT_NE(item, nullptr) << design.name;
-        EXPECT_EQ(item->Caption(), design.caption) << design.name;
-        EXPECT_EQ(item->Enabled(), design.enabled) << design.name;
-        EXPECT_EQ(item->Checked(), design.checked) << design.name;
-        EXPECT_EQ(item->Shortcut(), design.shortcut) << design.name;
+void CollectItems(const std::vector<std::unique_ptr<runtime::MenuItem>>& items, std::vector<runtime::MenuItem*>& all) {
+    for (const auto& item : items) {
+        all.push_back(item.get());
+        CollectItems(item->Items(), all);
     }
+}
+
+std::vector<runtime::MenuItem*> AllItems(tarnvel::MainWindow& form) {
+    std::vector<runtime::MenuItem*> all;
+    CollectItems(form.Menus(), all);
+    return all;
+}
+
+TEST_F(LayoutTest, TheMenuBarReadsFileGrabImageEditHelp) {
     std::vector<std::string> bar;
-    for (const auto& menu : form->Menus()) bar.push_back(menu->Name());
-    EXPECT_EQ(bar, (std::vector<std::string>{"fileMenu", "grabMenu", "imageMenu", "editMenu", "helpMenu"}));
+    for (const auto& menu : form->Menus()) bar.push_back(Shown(menu->Caption()));
+    EXPECT_EQ(bar, (std::vector<std::string>{"File", "Grab", "Image", "Edit", "Help"}));
+}
+
+// Greyed out: the window grabs and Include Pointer, as the test desktop finds
+// no windows and gives no picture of the pointer; everything else can be
+// chosen. At the start the border is shown, no delay is chosen, window grabs
+// take the frame and grabs are stamped: those four are ticked.
+TEST_F(LayoutTest, OnlyTheItemsThatCannotWorkAreGreyedAndTheStartingChoicesAreTicked) {
+    std::set<std::string> greyed, ticked;
+    for (runtime::MenuItem* item : AllItems(*form)) {
+        if (!item->Enabled()) greyed.insert(Shown(item->Caption()));
+        if (item->Checked()) ticked.insert(Shown(item->Caption()));
+    }
+    EXPECT_EQ(greyed, (std::set<std::string>{"Active Window", "Pick Window", "Include Pointer"}));
+    EXPECT_EQ(ticked, (std::set<std::string>{"ShowImageBorder", "None", "Window Frames", "Stamp Grabs"}));
+}
+
+// The keys a user reads beside the items, each beside one item only.
+TEST_F(LayoutTest, TheKeysShownBesideTheItemsAreEachShownOnce) {
+    std::map<std::string, std::vector<std::string>> itemsOfKey;
+    for (runtime::MenuItem* item : AllItems(*form))
+        if (!item->Shortcut().empty()) itemsOfKey[item->Shortcut()].push_back(Shown(item->Caption()));
+    const std::map<std::string, std::vector<std::string>> expected{
+        {"Ctrl+S", {"Save As"}}, {"Ctrl+P", {"Print"}}, {"Ctrl+Q", {"Exit"}}, {"Ctrl+C", {"Copy"}}, {"F1", {"Manual"}}};
+    EXPECT_EQ(itemsOfKey, expected);
 }
 
 // Every item can be reached from the keyboard: one access key each, no two

@@ -13,15 +13,14 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "runtime/document_window.h"
 #include "support/gui_test.h"
 #include "support/path_override.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -106,8 +105,7 @@ TEST_F(ManualWindowTest, WebLinksGoToTheDesktopsOpenerAsOneArgument) {
         PathOverride path(folder.string() + ":/usr/bin:/bin");
         testsupport::MessageBoxAnswerer messages;
         emit browser->anchorClicked(QUrl(QStringLiteral("https://www.tarnvel.example/a b;$(touch x)")));
-        for (int waited = 0; waited < 100 && !fs::exists(folder / "opened"); ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        testsupport::WaitFor([&] { return fs::exists(folder / "opened"); });
         EXPECT_TRUE(messages.Messages().empty());
     }
     std::ifstream opened(folder / "opened");

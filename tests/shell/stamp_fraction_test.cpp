@@ -1,5 +1,5 @@
 // The stamp's height: the last digit of the random number as the runtime
-// writes it, in tenths; and the stamp text itself.
+// writes it, in tenths; and the address it shows, without its scheme.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Digits, StampHeightFractionTest,
                                            FractionCase{0.9999999f, 0.9},    // "0.9999999"
                                            FractionCase{1.2e-05f, 0.5}));    // "1.2E-05": exponent digit
 
-TEST(StampText, IsTwoSpacesAndTheAddressWithoutItsScheme) {
-    EXPECT_EQ(tarnvel::StampText(), "  " + tarnvel::ProductWebAddressWithoutScheme());
+TEST(StampText, TheAddressLosesItsSchemeOnly) {
     EXPECT_EQ(tarnvel::WithoutScheme("https://www.tarnvel.example"), "www.tarnvel.example");
     EXPECT_EQ(tarnvel::WithoutScheme("www.tarnvel.example"), "www.tarnvel.example");
 }

@@ -37,6 +37,7 @@
 #include "runtime/printer.h"
 #include "shell/main_window.h"
 #include "support/gui_test.h"
+#include "support/wait_for.h"
 
 namespace soaktest {
 namespace {
@@ -130,13 +131,13 @@ protected:
     void CheckPrintedPages(const fs::path& pdfFolder) {
         const int64_t expected = session->Counts().prints - pagesSeen;
         std::set<fs::path> fresh;
-        for (int waited = 0; waited < 240; ++waited) {
+        // A quarter of a second between looks: the folder is read whole each time.
+        testsupport::WaitFor([&] {
             fresh.clear();
             for (const fs::path& pdf : PdfsIn(pdfFolder))
                 if (!pdfsBefore.count(pdf)) fresh.insert(pdf);
-            if (static_cast<int64_t>(fresh.size()) >= expected) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
+            return static_cast<int64_t>(fresh.size()) >= expected;
+        }, 60000, 250);
         // one PDF for each print the queue took; an empty view and a refused job print none
         EXPECT_EQ(static_cast<int64_t>(fresh.size()), expected)
             << "PDFs for the prints up to command " << session->CommandNumber();

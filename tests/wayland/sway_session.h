@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "outside_programs.h"
+#include "support/wait_for.h"
 
 namespace waylandtest {
 
@@ -70,13 +71,11 @@ private:
 
 void Pause(int milliseconds);
 
+// Each ask starts an outside program (swaymsg, grim): a tenth of a second
+// between them keeps the polling from loading the machine.
 template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 10000, int stepMs = 100) {
-    for (int waited = 0; waited < timeoutMs; waited += stepMs) {
-        if (condition()) return true;
-        Pause(stepMs);
-    }
-    return condition();
+bool WaitFor(Condition condition, int timeoutMs = 10000, int pollMs = 100) {
+    return testsupport::WaitFor(condition, timeoutMs, pollMs);
 }
 
 std::string ReadFile(const std::string& path);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
+#include "support/window_manager_ready.h"
 #include "x11_fixture.h"
 
 namespace x11test {
@@ -26,14 +28,7 @@ constexpr uint32_t kKeyPixel = 0xFF0000;     // the key as a 24-bit TrueColor pi
 constexpr uint32_t kBorderPixel = 0x00FF00;  // the frame's opaque border
 constexpr int32_t kBorder = 12;
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+using testsupport::WaitFor;
 
 struct Area {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -82,25 +77,10 @@ protected:
         X11TEST_REQUIRE_SERVER(server_);
         if (FindProgram("openbox").empty()) GTEST_SKIP() << "openbox is not installed";
         if (FindProgram("xcompmgr").empty()) GTEST_SKIP() << "xcompmgr is not installed";
-        TestConnection& connection = server_.Connection();
-        windowManager_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{"openbox", "--sm-disable"}, server_.Name());
+        windowManager_ = std::make_unique<RunningProgram>(testsupport::OpenboxCommand(), server_.Name());
         ASSERT_TRUE(windowManager_->Started());
-        ASSERT_TRUE(WaitFor([&] { return Property(Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).size() == 1; },
-                            10000))
-            << "openbox did not start";
-        // It drops map requests made while it starts: ask until it frames a probe.
-        const xcb_window_t probe = connection.MakeManagedWindow(0, 0, 10, 10, 0);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                xcb_map_window(connection.get(), probe);
-                connection.Sync();
-                return WaitFor([&] { return Parent(probe) != Root(); }, 300);
-            },
-            15000))
-            << "openbox does not manage windows";
-        xcb_destroy_window(connection.get(), probe);
-        connection.Sync();
+        std::string failure;
+        ASSERT_TRUE(testsupport::WaitUntilWindowsAreManaged(server_.Name(), 15000, failure)) << failure;
 
         std::vector<std::string> command{"xcompmgr"};
         command.insert(command.end(), GetParam().arguments.begin(), GetParam().arguments.end());
@@ -112,7 +92,6 @@ protected:
         ASSERT_TRUE(backend_);
         ASSERT_TRUE(backend_->HasShapeExtension());
         // To the eye: a reader of another client, which knows nothing of our windows.
-        std::string failure;
         viewer_ = x11::X11Backend::Create({}, failure);
         ASSERT_TRUE(viewer_) << failure;
     }

@@ -23,7 +23,7 @@ namespace x11test {
 
 class TestConnection {
 public:
-    explicit TestConnection(const std::string& display) : connection_(Connect(display)) {}
+    explicit TestConnection(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {}
     ~TestConnection() { xcb_disconnect(connection_); }
     TestConnection(const TestConnection&) = delete;
     TestConnection& operator=(const TestConnection&) = delete;
@@ -135,18 +135,6 @@ public:
     }
 
 private:
-    // Xvfb here drops a connection during set-up now and then: try again.
-    static xcb_connection_t* Connect(const std::string& display) {
-        xcb_connection_t* connection = nullptr;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            connection = xcb_connect(display.c_str(), nullptr);
-            if (!xcb_connection_has_error(connection)) break;
-            xcb_disconnect(connection);
-            connection = nullptr;
-            usleep(20000);
-        }
-        return connection ? connection : xcb_connect(display.c_str(), nullptr);
-    }
     xcb_connection_t* connection_;
 };
 
@@ -172,19 +160,15 @@ public:
         EXPECT_TRUE(backend) << failure;
         return backend;
     }
-    // Paints the pattern on the root window with ImageMagick's display (it
-    // may fail to connect now and then: checked, and tried again).
+    // Paints the pattern on the root window with ImageMagick's display. It
+    // has ended, its requests taken, before the root is read back (it ends
+    // with 1 even when it painted: the pixels are the judge).
     bool PaintPattern(int width, int height) {
         const std::string path = TemporaryPath("pattern.ppm");
         if (!WritePatternPpm(path, width, height)) return false;
-        bool painted = false;
-        for (int attempt = 0; attempt < 5 && !painted; ++attempt) {
-            RunProgram({"display", "-window", "root", path}, server_.Name());
-            connection_->Sync();
-            painted = RootPixelIsPattern(width - 1, height - 1) && RootPixelIsPattern(width / 2, height / 3);
-        }
+        const bool ran = RunProgram({"display", "-window", "root", path}, server_.Name()) != -1;
         std::remove(path.c_str());
-        return painted;
+        return ran && RootPixelIsPattern(width - 1, height - 1) && RootPixelIsPattern(width / 2, height / 3);
     }
 
 private:

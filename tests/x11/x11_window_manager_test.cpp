@@ -3,26 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
+#include "support/window_manager_ready.h"
 #include "x11_fixture.h"
 
 namespace x11test {
 namespace {
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
+    return testsupport::WaitFor(condition, milliseconds);
 }
 
 class UnderWindowManager : public ::testing::Test {
@@ -31,26 +26,10 @@ protected:
     void SetUp() override {
         X11TEST_REQUIRE_SERVER(server_);
         if (FindProgram("openbox").empty()) GTEST_SKIP() << "openbox is not installed";
-        windowManager_ = std::make_unique<RunningProgram>(
-            std::vector<std::string>{"openbox", "--sm-disable"}, server_.Name());
+        windowManager_ = std::make_unique<RunningProgram>(testsupport::OpenboxCommand(), server_.Name());
         ASSERT_TRUE(windowManager_->Started());
-        ASSERT_TRUE(WaitFor([&] { return Property(Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).size() == 1; },
-                            10000))
-            << "openbox did not start";
-        // It announces itself before it manages windows, and drops map requests
-        // made while it starts: ask again until it frames a probe window.
-        TestConnection& connection = server_.Connection();
-        const xcb_window_t probe = connection.MakeManagedWindow(0, 0, 10, 10, 0);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                xcb_map_window(connection.get(), probe);
-                connection.Sync();
-                return WaitFor([&] { return Parent(probe) != Root(); }, 300);
-            },
-            15000))
-            << "openbox does not manage windows";
-        xcb_destroy_window(connection.get(), probe);
-        connection.Sync();
+        std::string failure;
+        ASSERT_TRUE(testsupport::WaitUntilWindowsAreManaged(server_.Name(), 15000, failure)) << failure;
         backend_ = server_.MakeBackend();
         ASSERT_TRUE(backend_);
     }
@@ -87,6 +66,27 @@ protected:
         }
         std::free(tree);
         return found;
+    }
+    // openbox takes what clients send it in order: once it has answered a
+    // request sent now (the frame extents of a window not yet shown), it is
+    // done with everything sent before, the focus it gives a new window included.
+    bool WindowManagerIsDoneWithEarlierRequests() {
+        TestConnection& connection = server_.Connection();
+        const xcb_window_t asker = connection.MakeManagedWindow(0, 0, 10, 10, 0);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = asker;
+        request.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(connection.get(), 0, Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&request));
+        connection.Sync();
+        const bool answered =
+            WaitFor([&] { return Property(asker, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).size() == 4; });
+        xcb_destroy_window(connection.get(), asker);
+        connection.Sync();
+        return answered;
     }
     // A normal application window, mapped and managed (reparented into a frame).
     xcb_window_t MapManagedWindow(int x, int y, int width, int height) {
@@ -139,7 +139,7 @@ TEST_F(UnderWindowManager, TopmostAsksForTheAboveStateAndShowsWithoutTakingTheFo
                                        display::SWP_SHOWWINDOW | display::SWP_NOACTIVATE));
     ASSERT_TRUE(WaitFor([&] { return connection.GeometryOf(frame).viewable; })) << "not shown";
     EXPECT_TRUE(WaitFor([&] { return HasState(frame, "_NET_WM_STATE_ABOVE"); })) << "not above";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WindowManagerIsDoneWithEarlierRequests()) << "openbox did not answer";
     EXPECT_EQ(Active(), main) << "showing the frame took the focus";
 
     // A window already shown: the window manager is asked, and sets the state itself.

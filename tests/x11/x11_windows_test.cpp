@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <utility>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "x11_fixture.h"
 
 namespace x11test {
@@ -164,8 +163,8 @@ TEST_F(Windows, TheCopyWaitsForASlowWindowUnderneathToRepaint) {
             EXPECT_TRUE(At(copy, 200, x, y) == (Rgb{0, 0, 255})) << "our frame's pixels are in the copy at " << x << ","
                                                                  << y;
         }
-        // Let the slow client repaint under the frame again before the next round.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The next round comes at once: a paint the client still owes the last
+        // one is the window's own colour too, so it cannot pass for ours.
     }
 }
 
@@ -261,9 +260,9 @@ TEST_F(Windows, ColourKeyPixelsAreSeeThroughToTheEyeAndTheMouse) {
     EXPECT_EQ(again, seen) << "the shape was not restored";
 
     // To the mouse: a click on the key reaches the window below, a click on the border does not.
-    EXPECT_EQ(RunProgram({"xdotool", "mousemove", "400", "380", "click", "1"}, server_->Name(), 5), 0);
+    EXPECT_EQ(RunProgram({"xdotool", "mousemove", "400", "380", "click", "1"}, server_->Name()), 0);
     EXPECT_EQ(below.ReadLine(), "press 100 80");
-    EXPECT_EQ(RunProgram({"xdotool", "mousemove", "325", "325", "click", "1"}, server_->Name(), 5), 0);
+    EXPECT_EQ(RunProgram({"xdotool", "mousemove", "325", "325", "click", "1"}, server_->Name()), 0);
     EXPECT_EQ(below.ReadLine(500), "") << "a click on the opaque border went through";
 
     // No longer layered: opaque again.
@@ -589,8 +588,7 @@ TEST(UnderCompositor, ALayeredWindowIsLeftOutAndComesBack) {
         std::free(atom);
         return result;
     };
-    for (int attempt = 0; attempt < 500 && !owned(); ++attempt) usleep(10000);
-    ASSERT_TRUE(owned()) << "xcompmgr did not start";
+    ASSERT_TRUE(testsupport::WaitFor(owned)) << "xcompmgr did not start";
 
     auto backend = server.MakeBackend();
     ASSERT_TRUE(backend);
@@ -600,12 +598,8 @@ TEST(UnderCompositor, ALayeredWindowIsLeftOutAndComesBack) {
     // The compositor paints the root from its own idea of the wallpaper: put a window under ours instead.
     const xcb_window_t under = connection.MakeWindow(250, 200, 400, 300, kBlue);
     const xcb_window_t frame = connection.MakeWindow(300, 250, 260, 180, kGreen);
-    // Wait until the compositor shows it.
-    for (int attempt = 0; attempt < 200 && !(At(ReadScreen(*viewer, 400, 300, 1, 1), 1, 0, 0) == Rgb{0, 255, 0});
-         ++attempt) {
-        usleep(10000);
-    }
-    ASSERT_TRUE(At(ReadScreen(*viewer, 400, 300, 1, 1), 1, 0, 0) == (Rgb{0, 255, 0})) << "the compositor never showed it";
+    const auto frameShown = [&] { return At(ReadScreen(*viewer, 400, 300, 1, 1), 1, 0, 0) == Rgb{0, 255, 0}; };
+    ASSERT_TRUE(testsupport::WaitFor(frameShown)) << "the compositor never showed it";
 
     const display::HWND handle(frame);
     backend->SetWindowLong(handle, display::GWL_EXSTYLE, display::WS_EX_LAYERED);
@@ -620,13 +614,8 @@ TEST(UnderCompositor, ALayeredWindowIsLeftOutAndComesBack) {
         EXPECT_TRUE(allUnder) << "the layered window is in the copy: " << int(At(copy, 260, 100, 100).red) << "," << int(At(copy, 260, 100, 100).green) << "," << int(At(copy, 260, 100, 100).blue);
         EXPECT_TRUE(connection.GeometryOf(frame).viewable);
         EXPECT_FALSE(connection.BoundingShaped(frame));
-        // The compositor paints it back a moment later.
-        bool back = false;
-        for (int attempt = 0; attempt < 100 && !back; ++attempt) {
-            back = At(ReadScreen(*viewer, 400, 300, 1, 1), 1, 0, 0) == Rgb{0, 255, 0};
-            if (!back) usleep(10000);
-        }
-        EXPECT_TRUE(back) << "the window did not come back on the screen";
+        // The compositor paints it back in its own time.
+        EXPECT_TRUE(testsupport::WaitFor(frameShown)) << "the window did not come back on the screen";
     }
     xcb_destroy_window(connection.get(), frame);
     xcb_destroy_window(connection.get(), under);

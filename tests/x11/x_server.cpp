@@ -54,98 +54,21 @@ pid_t Spawn(std::vector<std::string> arguments, const std::string& display, int 
     return result == 0 ? pid : -1;
 }
 
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
-std::string FindProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
-    const char* path = std::getenv("PATH");
-    std::string directories = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= directories.size()) {
-        const std::size_t end = directories.find(':', start);
-        const std::string directory = directories.substr(start, end == std::string::npos ? end : end - start);
-        const std::string candidate = directory + "/" + name;
-        if (!directory.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
+XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& extraArguments)
+    : testsupport::XvfbServer([&] {
+          std::vector<std::string> arguments{"-screen", "0", screen, "-nolisten", "tcp"};
+          arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+          return arguments;
+      }()) {}
 
-XvfbServer::XvfbServer(const std::string& screen, const std::vector<std::string>& extraArguments) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        failure_ = "no pipe";
-        return;
-    }
-    // -displayfd: the server picks a free display number and writes it to us.
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    const std::string program = FindProgram("Xvfb");
-    if (program.empty()) {
-        failure_ = "Xvfb is not installed";
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        return;
-    }
-    std::vector<std::string> environment = EnvironmentWithDisplay("");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    auto argv = Pointers(arguments);
-    auto envp = Pointers(environment);
-    const int result = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (result != 0) {
-        pid_ = -1;
-        failure_ = "Xvfb could not be started";
-        close(pipeEnds[0]);
-        return;
-    }
-    std::string number;
-    pollfd wait{pipeEnds[0], POLLIN, 0};
-    while (poll(&wait, 1, 10000) > 0) {
-        char c;
-        if (read(pipeEnds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(pipeEnds[0]);
-    if (number.empty()) {
-        failure_ = "Xvfb did not report its display number";
-        Stop(pid_);
-        pid_ = -1;
-        return;
-    }
-    name_ = ":" + number;
-}
-
-XvfbServer::~XvfbServer() { Stop(pid_); }
-
-int RunProgram(const std::vector<std::string>& arguments, const std::string& display, int attempts) {
-    int result = -1;
-    for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt) {
-        if (attempt > 0) usleep(20000);
-        const pid_t pid = Spawn(arguments, display, -1, -1, {});
-        if (pid <= 0) return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid) return -1;
-        result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (result == 0) break;
-    }
-    return result;
+int RunProgram(const std::vector<std::string>& arguments, const std::string& display) {
+    const pid_t pid = Spawn(arguments, display, -1, -1, {});
+    if (pid <= 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const std::string& display) {
@@ -166,8 +89,9 @@ RunningProgram::RunningProgram(const std::vector<std::string>& arguments, const 
 RunningProgram::~RunningProgram() {
     if (input_ >= 0) close(input_);
     if (pid_ > 0) {
+        // A second for it to end of itself now that its input is closed; polled, as it gives no other notice.
         for (int attempt = 0; attempt < 100 && waitpid(pid_, nullptr, WNOHANG) != pid_; ++attempt) usleep(10000);
-        Stop(pid_);
+        StopChild(pid_);
     }
     if (output_ >= 0) close(output_);
 }

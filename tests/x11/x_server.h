@@ -9,32 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/xvfb_server.h"
+
 namespace x11test {
 
-// Finds a program on PATH; empty when it is not installed.
-std::string FindProgram(const std::string& name);
+using testsupport::FindProgram;
+using testsupport::StopChild;
 
-class XvfbServer {
+// "Xvfb -screen 0 <screen> -nolisten tcp <extra…>" on a display number it picks itself.
+class XvfbServer : public testsupport::XvfbServer {
 public:
-    // Starts "Xvfb -screen 0 <screen> <extra…>" on a free display number.
-    XvfbServer(const std::string& screen, const std::vector<std::string>& extraArguments = {});
-    ~XvfbServer();
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
-    bool Running() const { return pid_ > 0 && !name_.empty(); }
-    const std::string& Name() const { return name_; }  // ":N"
-    const std::string& Failure() const { return failure_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-    std::string failure_;
+    explicit XvfbServer(const std::string& screen, const std::vector<std::string>& extraArguments = {});
 };
 
 // Runs a program to its end with DISPLAY set to display; returns its exit status (-1 when it could not run).
-// With attempts > 1 it is run again while it fails (a client that could not connect did nothing).
-int RunProgram(const std::vector<std::string>& arguments, const std::string& display, int attempts = 1);
+int RunProgram(const std::vector<std::string>& arguments, const std::string& display);
 
 // A program that keeps running: its standard output is read line by line,
 // closing its standard input tells it to end.

@@ -63,13 +63,7 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), width = std::atoi(argv[4]), height = std::atoi(argv[5]);
-    // The server drops a connection during set-up now and then: try again.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    for (int attempt = 0; attempt < 10 && xcb_connection_has_error(c); ++attempt) {
-        xcb_disconnect(c);
-        usleep(20000);
-        c = xcb_connect(nullptr, nullptr);
-    }
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "x_test_client: cannot connect\n");
         return 1;
@@ -144,7 +138,7 @@ int main(int argc, char** argv) {
                 xcb_poly_fill_rectangle(c, window, firstPart, 1, &all);
                 xcb_flush(c);
             }
-            usleep(static_cast<useconds_t>(slowDelayMs) * 1000);
+            usleep(static_cast<useconds_t>(slowDelayMs) * 1000);  // a slow painter is what this mode is for
             xcb_poly_fill_rectangle(c, window, gc, 1, &all);
             return;
         }

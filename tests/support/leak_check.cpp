@@ -1,4 +1,5 @@
-// After the tests have run, not one dc, bitmap, palette or picture may be left alive.
+// Linked into a test program: after its tests have run, not one device
+// context, bitmap, palette or picture may be left alive.
 #include <gtest/gtest.h>
 
 #include "gdi/gdi.h"
@@ -17,7 +18,6 @@ public:
     }
 };
 
-[[maybe_unused]] testing::Environment* const registered =
-    testing::AddGlobalTestEnvironment(new NothingLeftBehind);
+[[maybe_unused]] testing::Environment* const registered = testing::AddGlobalTestEnvironment(new NothingLeftBehind);
 
 }  // namespace
