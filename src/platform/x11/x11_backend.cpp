@@ -11,6 +11,7 @@
 #include "x11/placement_follower.h"
 #include "x11/session.h"
 #include "x11/stacking_guard.h"
+#include "x11/window_opacity.h"
 #include "x11/window_shape.h"
 #include "x11/window_tree.h"
 
@@ -315,5 +316,18 @@ display::AreaChoice X11Backend::ChooseArea(display::RECT& out) {
     if (session_->screenSource) return display::AreaChoice::Unavailable;
     return x11::ChooseArea(session_->connection, session_->paintPump, out);
 }
+
+void X11Backend::PopupClosing(display::HWND popup, const display::RECT& opener) {
+    // The compositor that reads a Wayland desktop drops an unmapped window at once (compositor_exclusion.cpp).
+    if (!popup || session_->screenSource) return;
+    if (!session_->closingPopups) {
+        session_->closingPopups =
+            std::make_unique<ClosingPopups>(session_->connection, CompositorRunning(session_->connection));
+    }
+    session_->closingPopups->Add(popup.value,
+                                 {opener.left, opener.top, opener.right - opener.left, opener.bottom - opener.top});
+}
+
+void X11Backend::ForgetClosingPopups() { session_->closingPopups.reset(); }
 
 }  // namespace x11

@@ -47,6 +47,8 @@ public:
     bool CursorImage(display::CURSORIMAGE& out) override;
     bool CanGiveCursorImage() override;
     display::AreaChoice ChooseArea(display::RECT& out) override;
+    void PopupClosing(display::HWND popup, const display::RECT& opener) override;
+    void ForgetClosingPopups() override;
 
     bool UsesSharedMemory() const;
     bool HasShapeExtension() const;
