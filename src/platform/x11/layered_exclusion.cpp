@@ -41,6 +41,7 @@
 
 #include "display/display.h"
 #include "x11/held_shapes.h"
+#include "x11/redraw_watch.h"
 #include "x11/repaint_watch.h"
 #include "x11/session.h"
 #include "x11/uncovered_area.h"
@@ -234,7 +235,12 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
         }
         ok = read();
     }
+    // Under a compositing manager the frame is back only once it has drawn it
+    // again (it may fade it in): the command ends with the frame on the screen.
+    std::optional<RedrawWatch> redraw;
+    if (composited) redraw.emplace(connection, outers);
     hidden.Restore();
+    if (redraw) redraw->WaitUntilDrawn(kCompositedRepaintLimit);
     return ok;
 }
 
