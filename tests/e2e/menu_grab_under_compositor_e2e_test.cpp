@@ -1,7 +1,7 @@
 // Whole Screen chosen from the Grab menu, by keyboard and by pointer as a
 // user does, twenty times on each desktop: openbox and fluxbox under picom
 // (which fades windows in and out), xfwm4 with its own compositor, and openbox
-// without one. The grab frame stays open meanwhile, over the root alone. Each
+// without one. For the second ten the grab frame is open, over the root alone. Each
 // grab, read back from the clipboard (Ctrl+C), is exactly the screen import
 // saw before the menu opened, but for the frame (which leaves the copy, its
 // shadow with it) and the stamp's band: no trace of the menu or of the title
@@ -130,66 +130,39 @@ TEST_P(MenuGrabUnderCompositor, WholeScreenFromTheMenuHoldsNoMenuAndTheFrameIsBa
         return client.has_value();
     })) << "the main window is not drawn";
 
-    // The frame from the toolbar (areaGrabButton), over the root alone at the bottom right.
-    const ScreenPoint areaButton = ToolbarPoint(*client, 1440 + 255 / 2, 180 + 255 / 2);
-    MoveAndClick(areaButton.x, areaButton.y);
-    ParkPointer();
-    std::string frame;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& id : SearchVisibleWindows({"--class", fs::path(program).filename().string()})) {
-            const auto geometry = ReadGeometry(id);
-            if (id != mainWindow && geometry && geometry->width > 20 && geometry->width < 400) frame = id;
-        }
-        return !frame.empty();
-    }, 10000)) << "the grab frame did not open";
-    Xdotool({"windowmove", "--sync", frame, "700", "480"});
-    ASSERT_TRUE(WaitFor([&] {
-        const auto at = ReadGeometry(frame);
-        return at && at->x >= 650 && at->y >= 430;
-    })) << "the window manager did not move the frame";
-    const auto placed = SettledGeometry(frame);
-    ASSERT_TRUE(placed);
-    const std::string frameTop = TopLevelAncestor(frame);
-    const auto outer = ReadGeometry(frameTop.empty() ? frame : frameTop);
-    ASSERT_TRUE(outer);
-    const Rect frameArea{placed->x, placed->y, placed->width, placed->height};
-    const Rect aroundFrame{std::min(outer->x, placed->x) - kShadowRoom, std::min(outer->y, placed->y) - kShadowRoom,
-                           std::max(outer->width, placed->width) + 2 * kShadowRoom,
-                           std::max(outer->height, placed->height) + 2 * kShadowRoom};
-    ASSERT_LE(aroundFrame.x + aroundFrame.width, 1024);
-    ASSERT_LE(aroundFrame.y + aroundFrame.height, 768);
-    ASSERT_GT(aroundFrame.x, main->x + main->width + 2) << "the frame must lie over the root alone";
-
+    const std::string programClass = fs::path(program).filename().string();
     // The keyboard needs the main window active; so does a still screen between reference and grab.
-    Xdotool({"windowactivate", "--sync", mainWindow});
-    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == mainWindow; }))
-        << "the main window never got the focus; active: " << ActiveWindow() << ", main window " << mainWindow;
+    const auto activateMainWindow = [&] {
+        Xdotool({"windowactivate", "--sync", mainWindow});
+        ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == mainWindow; }))
+            << "the main window never got the focus; active: " << ActiveWindow() << ", main window " << mainWindow;
+    };
+    ASSERT_NO_FATAL_FAILURE(activateMainWindow());
 
     // Where the Grab menu opens, and its third item, Whole Screen, measured once.
     Xdotool({"key", "alt+g"});
     std::optional<WindowGeometry> popup;
     ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& id : SearchVisibleWindows({"--class", fs::path(program).filename().string()})) {
+        for (const std::string& id : SearchVisibleWindows({"--class", programClass})) {
             const auto geometry = ReadGeometry(id);
-            if (id != mainWindow && id != frame && geometry && geometry->y < main->y + 150) popup = geometry;
+            if (id != mainWindow && geometry && geometry->y < main->y + 150) popup = geometry;
         }
         return popup.has_value();
     })) << "Alt+G opened no menu";
     Xdotool({"key", "Escape"});
     Xdotool({"key", "Escape"});
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& id : SearchVisibleWindows({"--class", fs::path(program).filename().string()})) {
-            if (id != mainWindow && id != frame) return false;
-        }
-        return true;
-    })) << "the menu did not close";
+    ASSERT_TRUE(WaitFor([&] { return SearchVisibleWindows({"--class", programClass}).size() == 1; }))
+        << "the menu did not close";
     const ScreenPoint grabTitle{popup->x + 12, main->y + (client->y - main->y) / 2};
     const ScreenPoint wholeScreenItem{popup->x + popup->width / 2, popup->y + popup->height * 5 / 8};
 
+    // One grab from the menu; with the frame open, what lies round it comes from the bare screen.
     std::string lastStamp;
-    for (int grab = 0; grab < kGrabs; ++grab) {
-        const bool byKeyboard = grab % 2 == 0;
-        SCOPED_TRACE("grab " + std::to_string(grab) + (byKeyboard ? " by keyboard" : " by pointer"));
+    int grabs = 0;
+    const auto grabFromMenu = [&](const std::optional<Rect>& frameArea, const Rect& aroundFrame) {
+        const bool byKeyboard = grabs % 2 == 0;
+        SCOPED_TRACE("grab " + std::to_string(grabs) + (byKeyboard ? " by keyboard" : " by pointer") +
+                     (frameArea ? ", the frame open" : ""));
         // The screen as the user sees it before the menu opens: still, the frame drawn whole.
         Screenshot before, again;
         ASSERT_TRUE(WaitFor([&] {
@@ -226,21 +199,59 @@ TEST_P(MenuGrabUnderCompositor, WholeScreenFromTheMenuHoldsNoMenuAndTheFrameIsBa
         lastStamp = ClipboardTarget("TIMESTAMP");
         const std::optional<Screenshot> grabbed = ClipboardPicture();
         ASSERT_TRUE(grabbed) << "the clipboard holds no picture";
+        const std::string name = std::to_string(grabs++);
 
         const testing::AssertionResult exact = SameButForTheStamp(*grabbed, expected);
         if (!exact) {
-            Keep(*grabbed, "grab" + std::to_string(grab));
-            Keep(expected, "expected" + std::to_string(grab));
+            Keep(*grabbed, "grab" + name);
+            Keep(expected, "expected" + name);
         }
         EXPECT_TRUE(exact) << "the grab is not the screen as it was before the menu opened";
-        const bool frameBack = SameArea(after, before, frameArea);
-        if (!frameBack) Keep(after, "after" + std::to_string(grab));
+        if (!frameArea) return;
+        const bool frameBack = SameArea(after, before, *frameArea);
+        if (!frameBack) Keep(after, "after" + name);
         EXPECT_TRUE(frameBack) << "the frame is not drawn whole when the grab command has returned";
-        if (HasFailure()) break;  // one clear failure, not twenty
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %d menu grabs in %.1f s\n", GetParam().name.c_str(), kGrabs, seconds);
+    };
+
+    // Half the grabs with nothing else of ours on the screen.
+    for (int grab = 0; grab < kGrabs / 2 && !HasFailure(); ++grab) grabFromMenu(std::nullopt, Rect{});
+
+    // The frame from the toolbar (areaGrabButton), over the root alone at the bottom right.
+    const ScreenPoint areaButton = ToolbarPoint(*client, 1440 + 255 / 2, 180 + 255 / 2);
+    MoveAndClick(areaButton.x, areaButton.y);
+    ParkPointer();
+    std::string frame;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& id : SearchVisibleWindows({"--class", programClass})) {
+            const auto geometry = ReadGeometry(id);
+            if (id != mainWindow && geometry && geometry->width > 20 && geometry->width < 400) frame = id;
+        }
+        return !frame.empty();
+    }, 10000)) << "the grab frame did not open";
+    Xdotool({"windowmove", "--sync", frame, "700", "480"});
+    ASSERT_TRUE(WaitFor([&] {
+        const auto at = ReadGeometry(frame);
+        return at && at->x >= 650 && at->y >= 430;
+    })) << "the window manager did not move the frame";
+    const auto placed = SettledGeometry(frame);
+    ASSERT_TRUE(placed);
+    const std::string frameTop = TopLevelAncestor(frame);
+    const auto outer = ReadGeometry(frameTop.empty() ? frame : frameTop);
+    ASSERT_TRUE(outer);
+    const Rect frameArea{placed->x, placed->y, placed->width, placed->height};
+    const Rect aroundFrame{std::min(outer->x, placed->x) - kShadowRoom, std::min(outer->y, placed->y) - kShadowRoom,
+                           std::max(outer->width, placed->width) + 2 * kShadowRoom,
+                           std::max(outer->height, placed->height) + 2 * kShadowRoom};
+    ASSERT_LE(aroundFrame.x + aroundFrame.width, 1024);
+    ASSERT_LE(aroundFrame.y + aroundFrame.height, 768);
+    ASSERT_GT(aroundFrame.x, main->x + main->width + 2) << "the frame must lie over the root alone";
+    ASSERT_NO_FATAL_FAILURE(activateMainWindow());
+
+    // The other half with the frame open: it leaves the copy and is back when the command returns.
+    for (int grab = 0; grab < kGrabs / 2 && !HasFailure(); ++grab) grabFromMenu(frameArea, aroundFrame);
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %d menu grabs in %.1f s\n", GetParam().name.c_str(), grabs, seconds);
     EXPECT_EQ(tarnvel.Close(10000), 0);
 }
 
