@@ -314,7 +314,13 @@ bool X11Backend::CursorImage(display::CURSORIMAGE& out) {
 // XWayland sees the pointer only over X windows: the desktop must do the choosing there.
 display::AreaChoice X11Backend::ChooseArea(display::RECT& out) {
     if (session_->screenSource) return display::AreaChoice::Unavailable;
-    return x11::ChooseArea(session_->connection, session_->paintPump, out);
+    // The watch of the menu the choice came from listens beneath the choice's own
+    // listener, so it ends after it, not when the pump runs the toolkit's call to
+    // forget it; the read after the choice still waits for the menu.
+    std::unique_ptr<ClosingPopups> popups = std::move(session_->closingPopups);
+    const display::AreaChoice choice = x11::ChooseArea(session_->connection, session_->paintPump, out);
+    if (!session_->closingPopups) session_->closingPopups = std::move(popups);
+    return choice;
 }
 
 void X11Backend::PopupClosing(display::HWND popup, const display::RECT& opener) {
