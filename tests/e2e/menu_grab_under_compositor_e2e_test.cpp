@@ -139,7 +139,7 @@ TEST_P(MenuGrabUnderCompositor, WholeScreenFromTheMenuHoldsNoMenuAndTheFrameIsBa
     };
     ASSERT_NO_FATAL_FAILURE(activateMainWindow());
 
-    // Where the Grab menu opens, and its third item, Whole Screen, measured once.
+    // Where the Grab menu opens, measured once.
     Xdotool({"key", "alt+g"});
     std::optional<WindowGeometry> popup;
     ASSERT_TRUE(WaitFor([&] {
@@ -154,7 +154,8 @@ TEST_P(MenuGrabUnderCompositor, WholeScreenFromTheMenuHoldsNoMenuAndTheFrameIsBa
     ASSERT_TRUE(WaitFor([&] { return SearchVisibleWindows({"--class", programClass}).size() == 1; }))
         << "the menu did not close";
     const ScreenPoint grabTitle{popup->x + 12, main->y + (client->y - main->y) / 2};
-    const ScreenPoint wholeScreenItem{popup->x + popup->width / 2, popup->y + popup->height * 5 / 8};
+    // Whole Screen is the third of the menu's eight items.
+    const ScreenPoint wholeScreenItem{popup->x + popup->width / 2, popup->y + popup->height * 5 / 16};
 
     // One grab from the menu; with the frame open, what lies round it comes from the bare screen.
     std::string lastStamp;
