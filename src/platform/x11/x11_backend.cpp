@@ -11,6 +11,7 @@
 #include "x11/placement_follower.h"
 #include "x11/session.h"
 #include "x11/stacking_guard.h"
+#include "x11/window_opacity.h"
 #include "x11/window_shape.h"
 #include "x11/window_lookup.h"
 #include "x11/window_pick.h"
@@ -344,7 +345,26 @@ bool X11Backend::CursorImage(display::CURSORIMAGE& out) {
 // XWayland sees the pointer only over X windows: the desktop must do the choosing there.
 display::AreaChoice X11Backend::ChooseArea(display::RECT& out) {
     if (session_->screenSource) return display::AreaChoice::Unavailable;
-    return x11::ChooseArea(session_->connection, session_->paintPump, out);
+    // The watch of the menu the choice came from listens beneath the choice's own
+    // listener, so it ends after it, not when the pump runs the toolkit's call to
+    // forget it; the read after the choice still waits for the menu.
+    std::unique_ptr<ClosingPopups> popups = std::move(session_->closingPopups);
+    const display::AreaChoice choice = x11::ChooseArea(session_->connection, session_->paintPump, out);
+    if (!session_->closingPopups) session_->closingPopups = std::move(popups);
+    return choice;
 }
+
+void X11Backend::PopupClosing(display::HWND popup, const display::RECT& opener) {
+    // The compositor that reads a Wayland desktop drops an unmapped window at once (compositor_exclusion.cpp).
+    if (!popup || session_->screenSource) return;
+    if (!session_->closingPopups) {
+        session_->closingPopups =
+            std::make_unique<ClosingPopups>(session_->connection, CompositorRunning(session_->connection));
+    }
+    session_->closingPopups->Add(popup.value,
+                                 {opener.left, opener.top, opener.right - opener.left, opener.bottom - opener.top});
+}
+
+void X11Backend::ForgetClosingPopups() { session_->closingPopups.reset(); }
 
 }  // namespace x11
