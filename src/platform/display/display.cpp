@@ -261,6 +261,11 @@ AreaChoice ChooseScreenArea(RECT* area) {
     return backend->ChooseArea(*area);
 }
 
+bool LogicalToPhysicalRect(RECT* rect) {
+    DisplayBackend* backend = Backend();
+    return backend && rect && backend->LogicalToPhysicalRect(*rect);
+}
+
 double DesktopDotsPerInch() {
     DisplayBackend* backend = Backend();
     return backend ? backend->DesktopDotsPerInch() : 0;

@@ -11,6 +11,8 @@
 
 namespace x11 {
 
+struct Rectangle;
+
 struct Session;
 class StackingGuard;
 class PlacementFollower;
@@ -47,6 +49,7 @@ public:
     bool CursorImage(display::CURSORIMAGE& out) override;
     bool CanGiveCursorImage() override;
     display::AreaChoice ChooseArea(display::RECT& out) override;
+    bool LogicalToPhysicalRect(display::RECT& rect) override;
 
     bool UsesSharedMemory() const;
     bool HasShapeExtension() const;
@@ -56,6 +59,8 @@ private:
     void MakeTopmost(uint32_t window, bool mapped);
     void MarkPlacementAsAsked(uint32_t window, uint16_t configureMask, bool clientPlaced = false);
     void ForgetGoneWindows();
+    // The whole screen in the screen source's pixels.
+    bool SourceScreen(Rectangle& out) const;
 
     std::shared_ptr<Session> session_;
     // Made with the first topmost window.
