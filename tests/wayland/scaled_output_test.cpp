@@ -50,8 +50,16 @@ protected:
                                      fs::perms::others_read | fs::perms::others_exec);
         const OutputScale& output = GetParam();
         SetOutput(output.mode, output.scale);
-        ASSERT_TRUE(WaitFor([&] { return session.Grim(scratch, screen) && screen.width == output.width; }))
-            << "the output did not take the mode " << output.mode;
+        // The wallpaper is drawn again at the new scale after the mode has changed: the screen is ready
+        // when two pictures in a row are the same.
+        Screenshot previous;
+        ASSERT_TRUE(WaitFor([&] {
+            const bool same = session.Grim(scratch, screen) && screen.width == output.width &&
+                              previous.width == screen.width && previous.height == screen.height &&
+                              previous.rgb == screen.rgb;
+            previous = screen;
+            return same;
+        })) << "the output did not take the mode " << output.mode;
         ASSERT_EQ(screen.height, output.height);
     }
     void TearDown() override {
