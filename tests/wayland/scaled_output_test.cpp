@@ -125,6 +125,82 @@ TEST_P(ScaledOutput, AreaIsGrimsPixelsThere) {
     EXPECT_LE(differingRows, kStampRows) << "the area is not what grim shows at (" << left << ", " << top << ")";
 }
 
+// The frame's marked rectangle, in XWayland's coordinates, grabs every device
+// pixel under it: read back from the clipboard (Ctrl+C) by xclip.
+TEST_P(ScaledOutput, FrameGrabIsEveryDevicePixelUnderTheMark) {
+    const OutputScale& output = GetParam();
+    UserProgram tarnvel(session, {program}, scratch + "/tarnvel.stderr");
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] {
+        const auto windows = session.VisibleWindows("^Tarnvel$");
+        if (!windows.empty()) window = windows.front();
+        return !window.empty();
+    })) << "the main window did not show: " << ReadFile(scratch + "/tarnvel.stderr");
+    // The logical screen is 1024x768 at each scale; the main window at its bottom right.
+    const Geometry shown = *session.WindowGeometry(window);
+    ASSERT_TRUE(session.MoveWindow(window, 1024 - shown.width, 768 - shown.height));
+    const Geometry main = *session.WindowGeometry(window);
+    // The screen before the frame opens: what the mark will lie over.
+    Screenshot before;
+    ASSERT_TRUE(session.Grim(scratch, before));
+
+    session.Click(main.x + 105, main.y + 34);
+    std::string frame;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& id : session.ProgramWindows()) {
+            const auto geometry = session.WindowGeometry(id);
+            if (id != window && geometry && geometry->width > 20 && geometry->width < 400) frame = id;
+        }
+        return !frame.empty();
+    })) << "the grab frame did not open";
+    ASSERT_TRUE(session.MoveWindow(frame, 60, 80));
+    const Geometry placed = *session.WindowGeometry(frame);
+
+    session.Click(placed.x + 25, placed.y + 9);
+    // markedRectangle lies 8 and 24 pixels inside the client area, 160x134 of them.
+    // Each side lands on a whole device pixel at 2 and at 1.5.
+    const int32_t left = (placed.x + 8) * output.width / 1024, top = (placed.y + 24) * output.height / 768;
+    const int32_t width = 160 * output.width / 1024, height = 134 * output.height / 768;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& id : session.ProgramWindows()) {
+            if (id == frame) return true;
+        }
+        return false;
+    })) << "the frame did not come back after the grab";
+    // sway keeps the input on the frame, whatever is clicked; its own command moves it.
+    session.Run({"swaymsg", "[id=" + window + "] focus"});
+    ASSERT_TRUE(WaitFor([&] { return session.Run({"xdotool", "getactivewindow"}).output.find(window) == 0; }));
+    session.Run({"xdotool", "key", "ctrl+c"});
+    std::string png;
+    ASSERT_TRUE(WaitFor([&] {
+        const e2etest::ProgramResult read =
+            session.Run({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
+        png = read.output;
+        return read.status == 0 && !png.empty();
+    })) << "Ctrl+C put no picture on the clipboard";
+    const std::string file = scratch + "/clipboard.png";
+    std::ofstream(file, std::ios::binary) << png;
+    const e2etest::ProgramResult decoded = e2etest::RunProgram({"pngtopnm", file});
+    ASSERT_EQ(decoded.status, 0) << "the clipboard holds no PNG";
+    std::ofstream(scratch + "/clipboard.ppm", std::ios::binary) << decoded.output;
+    Screenshot copied;
+    ASSERT_TRUE(e2etest::ReadPpm(scratch + "/clipboard.ppm", copied));
+    ASSERT_EQ(copied.width, width);
+    ASSERT_EQ(copied.height, height);
+    int32_t differingRows = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        if (!SameRow(copied, 0, y, before, left, top + y, width)) ++differingRows;
+    }
+    if (differingRows > kStampRows) {
+        for (const char* name : {"clipboard.ppm", "grim.ppm"}) {
+            fs::copy_file(scratch + "/" + name, fs::temp_directory_path() / (std::string("scaled-frame-") + name),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+    EXPECT_LE(differingRows, kStampRows) << "the grab is not what grim shows under the mark at (" << left << ", "
+                                         << top << "); both kept in " << fs::temp_directory_path() / "scaled-frame-*";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sway, ScaledOutput,
                          ::testing::Values(OutputScale{"ScaleTwo", "2048x1536", "2", 2048, 1536},
                                            OutputScale{"ScaleOneAndAHalf", "1536x1152", "1.5", 1536, 1152}),
