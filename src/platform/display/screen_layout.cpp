@@ -15,7 +15,8 @@ int64_t ScaledDown(int64_t a, int64_t b, int64_t c) {
 int64_t ScaledUp(int64_t a, int64_t b, int64_t c) { return -ScaledDown(-a, b, c); }
 
 int32_t Clamped(int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ bool ScreenAreaSurface::ReadFromSource(const Rectangle& onScreen, const gdi::Pix
     // Our windows are found in the server's coordinates, the pixels in the source's.
     display::RECT windows = asked, pixels = asked;
     if (inSourcePixels_ ? !source.ToWindowArea(asked, windows) : !source.ToScreenPixels(asked, pixels)) return false;
+    // A window's surface is sized in the server's pixels; where the source has more of them, its
+    // picture would hold only part of the window: not read (the grab says the screen was not read).
+    if (pixels.right - pixels.left != asked.right - asked.left ||
+        pixels.bottom - pixels.top != asked.bottom - asked.top) {
+        return false;
+    }
     const Rectangle exclusion{windows.left, windows.top, windows.right - windows.left, windows.bottom - windows.top};
     return session_->ReadScreenFromCompositor(exclusion, [&] {
         return source.Read(screen, pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top,
