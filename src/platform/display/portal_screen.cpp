@@ -17,9 +17,12 @@ class PortalScreen : public ScreenSource {
 public:
     explicit PortalScreen(int timeoutMs) : timeoutMs_(timeoutMs) {}
 
-    bool ScreenSize(const RECT&, int32_t& width, int32_t& height) override {
+    // Without a Wayland compositor that tells where its outputs are (the
+    // portal asked for on an X session), the window system's own
+    // coordinates and screen size stand, and a picture of another size is refused.
+    bool ScreenSize(const RECT& root, int32_t& width, int32_t& height) override {
         const std::optional<ScreenLayout> layout = Layout();
-        if (!layout) return false;
+        if (!layout) return ScreenSource::ScreenSize(root, width, height);
         width = layout->Width();
         height = layout->Height();
         return true;
@@ -27,14 +30,14 @@ public:
 
     bool ToScreenPixels(const RECT& windowArea, RECT& out) override {
         const std::optional<ScreenLayout> layout = Layout();
-        if (!layout) return false;
+        if (!layout) return ScreenSource::ToScreenPixels(windowArea, out);
         out = layout->ToPicture(windowArea);
         return true;
     }
 
     bool ToWindowArea(const RECT& screenArea, RECT& out) override {
         const std::optional<ScreenLayout> layout = Layout();
-        if (!layout) return false;
+        if (!layout) return ScreenSource::ToWindowArea(screenArea, out);
         out = layout->ToLogical(screenArea);
         return true;
     }
@@ -68,10 +71,7 @@ private:
     static std::optional<ScreenLayout> Layout() {
         std::vector<wayland::OutputPlace> outputs;
         std::string failure;
-        if (!wayland::ReadOutputLayout(outputs, failure)) {
-            ReportScreenRefused(failure);
-            return std::nullopt;
-        }
+        if (!wayland::ReadOutputLayout(outputs, failure)) return std::nullopt;
         return ScreenLayout(outputs);
     }
 

@@ -2,6 +2,7 @@
 
 #include <wayland-client.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -99,6 +100,11 @@ struct RegistryDestroyer {
 
 bool ReadOutputLayout(std::vector<OutputPlace>& outputs, std::string& failure) {
     outputs.clear();
+    // Only the desktop we run on: without its name the library would try any "wayland-0".
+    if (!std::getenv("WAYLAND_DISPLAY")) {
+        failure = "Tarnvel does not run on a Wayland desktop.";
+        return false;
+    }
     const std::unique_ptr<wl_display, DisplayCloser> display(wl_display_connect(nullptr));
     if (!display) {
         failure = "Tarnvel could not reach the Wayland desktop to learn where its screens are.";
