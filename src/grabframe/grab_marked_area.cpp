@@ -1,6 +1,8 @@
 // grabButton Click: copies what lies under markedRectangle into the main window's view.
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
@@ -37,7 +39,16 @@ void GrabFrame::GrabMarkedArea() {
     // The area is the one marked now; only the grab waits.
     auto grab = [target = target_, area, size] {
         try {
-            GrabIntoView(target.view, {area.left, area.top, area.width, area.height}, size, false);
+            // The screen may hold more pixels than the windows' coordinates (a
+            // scaled Wayland desktop): the grab is every one under the mark.
+            display::RECT onScreen{area.left, area.top, area.left + area.width, area.top + area.height};
+            if (!display::LogicalToPhysicalRect(&onScreen)) {
+                const std::optional<std::string> refusal = display::TakeScreenRefusal();
+                throw refusal ? ScreenRefused(*refusal) : ScreenNotRead();
+            }
+            GrabIntoView(target.view,
+                         {onScreen.left, onScreen.top, onScreen.right - onScreen.left, onScreen.bottom - onScreen.top},
+                         size, false);
         } catch (const std::exception& failure) {
             ShowGrabFailure(failure);  // the view stays as it was
             return;

@@ -49,25 +49,25 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-SwaySession::SwaySession() {
+SwaySession::SwaySession(const std::string& prefix) {
     const char* names[] = {"WAYLAND_DISPLAY", "DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "SWAYSOCK"};
     for (const char* name : names) {
-        const std::string value = Environment(name);
+        const std::string value = Environment((prefix + name).c_str());
         if (value.empty()) {
-            problem_ = std::string(name) + " is not set: the wayland group runs in scripts/services/sway's session";
+            problem_ = prefix + name + " is not set: the wayland group runs in scripts/services/sway's session";
             return;
         }
         variables_.push_back(std::string(name) + "=" + value);
     }
-    home_ = Environment("TARNVEL_SWAY_HOME");
-    if (home_.empty() || Environment("TARNVEL_SWAY_USER").empty()) {
+    home_ = Environment((prefix + "TARNVEL_SWAY_HOME").c_str());
+    if (home_.empty() || Environment((prefix + "TARNVEL_SWAY_USER").c_str()).empty()) {
         problem_ = "TARNVEL_SWAY_USER and TARNVEL_SWAY_HOME are not set (scripts/services/sway sets them)";
         return;
     }
     variables_.push_back("HOME=" + home_);
     variables_.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
     variables_.push_back("LANG=C.UTF-8");
-    user_ = Environment("TARNVEL_SWAY_USER");
+    user_ = Environment((prefix + "TARNVEL_SWAY_USER").c_str());
 }
 
 std::vector<std::string> SwaySession::AsUser(const std::vector<std::string>& arguments,
@@ -131,9 +131,9 @@ std::optional<Geometry> SwaySession::WindowGeometry(const std::string& window) c
 
 // sway places floating windows itself and ignores an X client's wish; its own
 // command moves them.
-bool SwaySession::MoveWindow(const std::string& window, int32_t x, int32_t y) const {
-    const std::string command =
-        "[id=" + window + "] move position " + std::to_string(x) + " " + std::to_string(y);
+bool SwaySession::MoveWindow(const std::string& window, int32_t x, int32_t y, bool absolute) const {
+    const std::string command = "[id=" + window + "] move " + (absolute ? "absolute " : "") + "position " +
+                                std::to_string(x) + " " + std::to_string(y);
     if (Run({"swaymsg", command}).status != 0) return false;
     return WaitFor([&] {
         const auto geometry = WindowGeometry(window);

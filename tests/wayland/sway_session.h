@@ -23,8 +23,9 @@ struct Geometry {
 
 class SwaySession {
 public:
-    // Reads the session from the environment; Ready() says whether there is one.
-    SwaySession();
+    // Reads the session from the environment, its variables under prefix
+    // (another session of the run's); Ready() says whether there is one.
+    explicit SwaySession(const std::string& prefix = "");
     bool Ready() const { return !user_.empty(); }
     const std::string& Problem() const { return problem_; }
 
@@ -43,7 +44,8 @@ public:
     // The program's visible windows (their class is the program's file name).
     std::vector<std::string> ProgramWindows() const;
     std::optional<Geometry> WindowGeometry(const std::string& window) const;
-    bool MoveWindow(const std::string& window, int32_t x, int32_t y) const;
+    // Places a window in its output's workspace, or (absolute) anywhere in the layout.
+    bool MoveWindow(const std::string& window, int32_t x, int32_t y, bool absolute = false) const;
     void Click(int32_t x, int32_t y) const;
     void MoveMouse(int32_t x, int32_t y) const;
 

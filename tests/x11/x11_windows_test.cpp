@@ -488,6 +488,89 @@ TEST_F(Windows, AFailedReadByTheCompositorMapsTheWindowsAgain) {
     EXPECT_EQ(connection.TopLevelUnderPointerAt(260, 190), window);
 }
 
+// A compositor whose picture has twice the server's pixels a side (a Wayland
+// output at scale 2): the desktop is the picture's size, a read of it reaches
+// the source in the picture's pixels with our window out of the picture where
+// it lies in the server's, and a window's own surface, sized in the server's
+// pixels, is not read at all rather than read as part of the window.
+TEST_F(Windows, AScreenOfTwiceThePixelsIsReadInItsOwnPixels) {
+    TestConnection& connection = server_->Connection();
+    const xcb_window_t window = MakeWindow(200, 150, 120, 80, kGreen);
+    struct SourceRead {
+        int32_t x, y, width, height;
+        bool windowUnmapped;
+    };
+    class DoubleScreen : public display::ScreenSource {
+    public:
+        DoubleScreen(TestConnection& connection, xcb_window_t window) : connection_(connection), window_(window) {}
+        bool ScreenSize(const display::RECT& root, int32_t& width, int32_t& height) override {
+            width = 2 * (root.right - root.left);
+            height = 2 * (root.bottom - root.top);
+            return true;
+        }
+        bool ToScreenPixels(const display::RECT& area, display::RECT& out) override {
+            out = {2 * area.left, 2 * area.top, 2 * area.right, 2 * area.bottom};
+            return true;
+        }
+        bool ToWindowArea(const display::RECT& area, display::RECT& out) override {
+            out = {area.left / 2, area.top / 2, (area.right + 1) / 2, (area.bottom + 1) / 2};
+            return true;
+        }
+        bool Read(const display::RECT& screen, int32_t x, int32_t y, int32_t width, int32_t height,
+                  const gdi::PixelBuffer&, int32_t, int32_t) override {
+            EXPECT_EQ(screen.right, 2048);
+            EXPECT_EQ(screen.bottom, 1536);
+            reads.push_back({x, y, width, height, !connection_.GeometryOf(window_).viewable});
+            return true;
+        }
+        std::vector<SourceRead> reads;
+
+    private:
+        TestConnection& connection_;
+        xcb_window_t window_;
+    };
+    auto screen = std::make_shared<DoubleScreen>(connection, window);
+    x11::BackendOptions options;
+    options.screenSource = screen;
+    std::string failure;
+    auto backend = x11::X11Backend::Create(options, failure);
+    ASSERT_TRUE(backend) << failure;
+    const display::HWND handle(window);
+    backend->SetWindowLong(handle, display::GWL_EXSTYLE, display::WS_EX_LAYERED);
+    ASSERT_TRUE(backend->SetLayeredWindowAttributes(handle, kRedKey, 255, display::LWA_COLORKEY));
+
+    display::RECT desktop;
+    ASSERT_TRUE(backend->WindowRect(backend->DesktopWindow(), desktop));
+    EXPECT_EQ(desktop.right - desktop.left, 2048);
+    EXPECT_EQ(desktop.bottom - desktop.top, 1536);
+    display::RECT marked{210, 160, 290, 200};
+    ASSERT_TRUE(backend->LogicalToPhysicalRect(marked));
+    EXPECT_EQ(marked.left, 420);
+    EXPECT_EQ(marked.bottom, 400);
+
+    auto surface = backend->Surface(backend->DesktopWindow(), false);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->Width(), 2048);
+    EXPECT_EQ(surface->Height(), 1536);
+    std::vector<uint8_t> bytes(std::size_t(300) * 200 * 4, 0);
+    const gdi::PixelBuffer copy{bytes.data(), 300 * 4, 300, 200, gdi::PixelFormat::Bgrx32, nullptr};
+    // Over the window where it is at twice its coordinates; and far from it.
+    ASSERT_TRUE(surface->Read(420, 320, 300, 200, copy, 0, 0));
+    ASSERT_TRUE(surface->Read(1600, 1200, 300, 200, copy, 0, 0));
+    ASSERT_EQ(screen->reads.size(), 2u);
+    EXPECT_EQ(screen->reads[0].x, 420);
+    EXPECT_EQ(screen->reads[0].y, 320);
+    EXPECT_EQ(screen->reads[0].width, 300);
+    EXPECT_TRUE(screen->reads[0].windowUnmapped) << "the window was in the picture under it";
+    EXPECT_FALSE(screen->reads[1].windowUnmapped) << "the window was taken off for a read far from it";
+    EXPECT_TRUE(connection.GeometryOf(window).viewable) << "left unmapped";
+
+    auto windowSurface = backend->Surface(handle, true);
+    ASSERT_TRUE(windowSurface);
+    EXPECT_FALSE(windowSurface->Read(0, 0, 100, 60, copy, 0, 0)) << "a window's surface read as part of it";
+    EXPECT_EQ(screen->reads.size(), 2u);
+}
+
 TEST_F(Windows, TopmostShowsTheWindowWithoutActivatingItAndKeepsItsSizeValid) {
     TestConnection& connection = server_->Connection();
     const xcb_window_t window = connection.MakeManagedWindow(100, 100, 200, 150, kGreen);

@@ -291,6 +291,11 @@ WindowPick PickWindow(HWND& picked) {
     return backend ? backend->PickWindow(picked) : WindowPick::Unsupported;
 }
 
+bool LogicalToPhysicalRect(RECT* rect) {
+    DisplayBackend* backend = Backend();
+    return backend && rect && backend->LogicalToPhysicalRect(*rect);
+}
+
 double DesktopDotsPerInch() {
     DisplayBackend* backend = Backend();
     return backend ? backend->DesktopDotsPerInch() : 0;

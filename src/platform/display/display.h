@@ -163,19 +163,46 @@ public:
         (void)opener;
     }
     virtual void ForgetClosingPopups() {}
+    // Where a rectangle of window coordinates lies in the desktop window's
+    // device pixels: the same rectangle unless the screen is read at another
+    // density than the windows are placed at (a scaled Wayland desktop).
+    virtual bool LogicalToPhysicalRect(RECT& rect) {
+        (void)rect;
+        return true;
+    }
 };
 
 // A way to read the screen other than the window system's own: on a Wayland
 // desktop XWayland's root window holds only the X windows, not what the
 // compositor shows.
+// Its pixels need not be the window system's: a scaled Wayland desktop's
+// picture has more pixels than XWayland's coordinates.
 class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
-    // Copies the screen rectangle (x, y, width, height) into dest at (destX,
-    // destY); dest is 32-bit B,G,R,X. screen is the whole screen as the window
-    // system has it, in device pixels. Parts outside the screen keep what they
-    // had. False when the desktop gave no picture, or one of another size than
-    // the screen; ReportScreenRefused has been given the reason.
+    // The screen's size in the source's device pixels; root is the window
+    // system's whole screen. False when the desktop does not say (the reason
+    // given to ReportScreenRefused).
+    virtual bool ScreenSize(const RECT& root, int32_t& width, int32_t& height) {
+        width = root.right - root.left;
+        height = root.bottom - root.top;
+        return true;
+    }
+    // A rectangle of the window system's coordinates in the source's pixels,
+    // and back; each side rounded outward. False as for ScreenSize.
+    virtual bool ToScreenPixels(const RECT& windowArea, RECT& out) {
+        out = windowArea;
+        return true;
+    }
+    virtual bool ToWindowArea(const RECT& screenArea, RECT& out) {
+        out = screenArea;
+        return true;
+    }
+    // Copies the screen rectangle (x, y, width, height), in the source's
+    // pixels, into dest at (destX, destY); dest is 32-bit B,G,R,X. screen is
+    // the whole screen in those pixels. Parts outside the screen keep what
+    // they had. False when the desktop gave no picture, or one of another size
+    // than the screen; ReportScreenRefused has been given the reason.
     virtual bool Read(const RECT& screen, int32_t x, int32_t y, int32_t width, int32_t height,
                       const gdi::PixelBuffer& dest, int32_t destX, int32_t destY) = 0;
 };
@@ -250,6 +277,10 @@ bool CanFindWindows();
 HWND GetActiveWindow(bool skipOwn);
 bool GetWindowGrabRect(HWND window, bool withFrame, RECT* rect);
 WindowPick PickWindow(HWND& picked);
+// Turns a rectangle of window coordinates (where windows and the marks on
+// them are) into the desktop window's device pixels, which a desktop device
+// context reads; false when the display cannot say.
+bool LogicalToPhysicalRect(RECT* rect);
 
 // The desktop's DPI setting, 0 when it has none (or there is no display).
 double DesktopDotsPerInch();

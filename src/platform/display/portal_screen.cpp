@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "display/screen_layout.h"
 
 #include "portal/screenshot.h"
 
@@ -12,6 +16,31 @@ namespace {
 class PortalScreen : public ScreenSource {
 public:
     explicit PortalScreen(int timeoutMs) : timeoutMs_(timeoutMs) {}
+
+    // Without a Wayland compositor that tells where its outputs are (the
+    // portal asked for on an X session), the window system's own
+    // coordinates and screen size stand, and a picture of another size is refused.
+    bool ScreenSize(const RECT& root, int32_t& width, int32_t& height) override {
+        const std::optional<ScreenLayout> layout = Layout();
+        if (!layout) return ScreenSource::ScreenSize(root, width, height);
+        width = layout->Width();
+        height = layout->Height();
+        return true;
+    }
+
+    bool ToScreenPixels(const RECT& windowArea, RECT& out) override {
+        const std::optional<ScreenLayout> layout = Layout();
+        if (!layout) return ScreenSource::ToScreenPixels(windowArea, out);
+        out = layout->ToPicture(windowArea);
+        return true;
+    }
+
+    bool ToWindowArea(const RECT& screenArea, RECT& out) override {
+        const std::optional<ScreenLayout> layout = Layout();
+        if (!layout) return ScreenSource::ToWindowArea(screenArea, out);
+        out = layout->ToLogical(screenArea);
+        return true;
+    }
 
     bool Read(const RECT& screen, int32_t x, int32_t y, int32_t width, int32_t height, const gdi::PixelBuffer& dest,
               int32_t destX, int32_t destY) override {
@@ -23,7 +52,7 @@ public:
         }
         const portal::Screenshot& shot = outcome.shot;
         // A picture of another size holds other pixels than the screen's
-        // (another scale, outputs XWayland does not cover): cut to the
+        // (the outputs changed since the grab was sized): cut to the
         // rectangle it would be wrong, or padded with black.
         const int64_t screenWidth = int64_t(screen.right) - screen.left;
         const int64_t screenHeight = int64_t(screen.bottom) - screen.top;
@@ -38,6 +67,14 @@ public:
     }
 
 private:
+    // Asked each time: outputs come, go and change their scale while we run.
+    static std::optional<ScreenLayout> Layout() {
+        std::vector<wayland::OutputPlace> outputs;
+        std::string failure;
+        if (!wayland::ReadOutputLayout(outputs, failure)) return std::nullopt;
+        return ScreenLayout(outputs);
+    }
+
     int timeoutMs_;
 };
 

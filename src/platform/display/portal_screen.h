@@ -1,9 +1,9 @@
 #pragma once
 // The screen of a Wayland desktop, read through its portal: each read is one
-// picture from the portal, cropped to the rectangle asked for. XWayland's
-// root coordinates are the compositor's for an output at scale 1 at 0,0, so
-// the picture is read at those coordinates; a picture whose size is not the
-// screen's is refused, with both sizes in the message.
+// picture from the portal, cropped to the rectangle asked for. The screen's
+// pixels are the picture's; where XWayland's coordinates lie in it comes from
+// the outputs' places and scales (screen_layout.h). A picture whose size is
+// not the one the outputs make is refused, with both sizes in the message.
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 
 namespace x11 {
 
-ScreenAreaSurface::ScreenAreaSurface(std::shared_ptr<Session> session, Rectangle area)
-    : session_(std::move(session)), area_(area) {}
+ScreenAreaSurface::ScreenAreaSurface(std::shared_ptr<Session> session, Rectangle area, bool inSourcePixels)
+    : session_(std::move(session)), area_(area), inSourcePixels_(inSourcePixels) {}
 
 gdi::PixelFormat ScreenAreaSurface::Format() const { return session_->reader->Layout().format; }
 
@@ -67,17 +67,35 @@ bool ScreenAreaSurface::ReadArea(int32_t x, int32_t y, int32_t width, int32_t he
     if (black) gdi::ZeroOutside(dest, {destX, destY, width, height}, {targetX, targetY, inside.width, inside.height});
     if (inside.Empty()) return true;
     const Rectangle onScreen{area_.x + inside.x, area_.y + inside.y, inside.width, inside.height};
-    if (session_->screenSource) {
-        const Rectangle whole = session_->reader->ScreenRectangle();
-        const display::RECT screen{whole.x, whole.y, whole.x + whole.width, whole.y + whole.height};
-        return session_->ReadScreenFromCompositor(onScreen, [&] {
-            return session_->screenSource->Read(screen, onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest,
-                                                targetX, targetY);
-        });
-    }
+    if (session_->screenSource) return ReadFromSource(onScreen, dest, targetX, targetY);
     return session_->ReadScreen(onScreen, [&] {
         return session_->reader->Read(onScreen.x, onScreen.y, onScreen.width, onScreen.height, dest, targetX, targetY,
                                       black);
+    });
+}
+
+bool ScreenAreaSurface::ReadFromSource(const Rectangle& onScreen, const gdi::PixelBuffer& dest, int32_t targetX,
+                                       int32_t targetY) {
+    display::ScreenSource& source = *session_->screenSource;
+    const Rectangle root = session_->reader->ScreenRectangle();
+    const display::RECT rootRect{root.x, root.y, root.x + root.width, root.y + root.height};
+    int32_t screenWidth = 0, screenHeight = 0;
+    if (!source.ScreenSize(rootRect, screenWidth, screenHeight)) return false;
+    const display::RECT screen{0, 0, screenWidth, screenHeight};
+    const display::RECT asked{onScreen.x, onScreen.y, onScreen.x + onScreen.width, onScreen.y + onScreen.height};
+    // Our windows are found in the server's coordinates, the pixels in the source's.
+    display::RECT windows = asked, pixels = asked;
+    if (inSourcePixels_ ? !source.ToWindowArea(asked, windows) : !source.ToScreenPixels(asked, pixels)) return false;
+    // A window's surface is sized in the server's pixels; where the source has more of them, its
+    // picture would hold only part of the window: not read (the grab says the screen was not read).
+    if (pixels.right - pixels.left != asked.right - asked.left ||
+        pixels.bottom - pixels.top != asked.bottom - asked.top) {
+        return false;
+    }
+    const Rectangle exclusion{windows.left, windows.top, windows.right - windows.left, windows.bottom - windows.top};
+    return session_->ReadScreenFromCompositor(exclusion, [&] {
+        return source.Read(screen, pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top,
+                           dest, targetX, targetY);
     });
 }
 

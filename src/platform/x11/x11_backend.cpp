@@ -62,6 +62,11 @@ std::shared_ptr<gdi::DisplaySurface> X11Backend::Surface(display::HWND window, b
     const Connection& connection = session_->connection;
     Rectangle area;
     if (!window || window.value == connection.Root()) {
+        // A screen read elsewhere than the server is in that source's pixels.
+        if (session_->screenSource) {
+            if (!SourceScreen(area)) return nullptr;
+            return std::make_shared<ScreenAreaSurface>(session_, area, true);
+        }
         area = session_->reader->ScreenRectangle();
     } else if (!(clientArea ? ClientRectangle(connection, window.value, area)
                             : OuterRectangle(connection, window.value, area))) {
@@ -86,8 +91,33 @@ display::HWND X11Backend::ForegroundWindow() {
     return display::HWND(focus->focus);
 }
 
+bool X11Backend::SourceScreen(Rectangle& out) const {
+    const Rectangle root = session_->reader->ScreenRectangle();
+    int32_t width = 0, height = 0;
+    if (!session_->screenSource->ScreenSize({root.x, root.y, root.x + root.width, root.y + root.height}, width,
+                                            height) ||
+        width <= 0 || height <= 0) {
+        return false;
+    }
+    out = {0, 0, width, height};
+    return true;
+}
+
+bool X11Backend::LogicalToPhysicalRect(display::RECT& rect) {
+    if (!session_->screenSource) return true;
+    display::RECT mapped;
+    if (!session_->screenSource->ToScreenPixels(rect, mapped)) return false;
+    rect = mapped;
+    return true;
+}
+
 bool X11Backend::WindowRect(display::HWND window, display::RECT& out) {
     Rectangle outer;
+    if (window && window.value == session_->connection.Root() && session_->screenSource) {
+        if (!SourceScreen(outer)) return false;
+        out = {outer.x, outer.y, outer.x + outer.width, outer.y + outer.height};
+        return true;
+    }
     if (!window || !OuterRectangle(session_->connection, window.value, outer)) return false;
     out = {outer.x, outer.y, outer.x + outer.width, outer.y + outer.height};
     return true;

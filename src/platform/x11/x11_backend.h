@@ -11,6 +11,8 @@
 
 namespace x11 {
 
+struct Rectangle;
+
 struct Session;
 class StackingGuard;
 class PlacementFollower;
@@ -53,6 +55,7 @@ public:
     display::WindowPick PickWindow(display::HWND& picked) override;
     void PopupClosing(display::HWND popup, const display::RECT& opener) override;
     void ForgetClosingPopups() override;
+    bool LogicalToPhysicalRect(display::RECT& rect) override;
 
     bool UsesSharedMemory() const;
     bool HasShapeExtension() const;
@@ -62,6 +65,8 @@ private:
     void MakeTopmost(uint32_t window, bool mapped);
     void MarkPlacementAsAsked(uint32_t window, uint16_t configureMask, bool clientPlaced = false);
     void ForgetGoneWindows();
+    // The whole screen in the screen source's pixels.
+    bool SourceScreen(Rectangle& out) const;
 
     std::shared_ptr<Session> session_;
     // Made with the first topmost window.
