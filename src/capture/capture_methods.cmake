@@ -14,7 +14,6 @@ add_library(tarnvel_capture STATIC
   ${CMAKE_CURRENT_LIST_DIR}/grab_into_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture_methods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_screen_grab.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/grab_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_grab.cpp
   ${CMAKE_CURRENT_LIST_DIR}/product_address.cpp)
 add_library(tarnvel::capture ALIAS tarnvel_capture)

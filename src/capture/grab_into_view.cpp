@@ -1,6 +1,6 @@
 #include "capture/grab_into_view.h"
 
-#include "capture/grab_options.h"
+#include "capture/grab_choices.h"
 #include "capture/stamp_watermark.h"
 
 namespace tarnvel {
@@ -8,7 +8,7 @@ namespace tarnvel {
 void GrabIntoView(ImageView& view, const ScreenArea& area, GrabSize size, bool giveBorder) {
     const ole::PictureRef grab = GrabScreenArea(area);
     if (giveBorder) view.ShowBorder();
-    if (CurrentGrabOptions().stamp) StampWatermark(grab, view.HeightShowing(area.height));
+    if (CurrentGrabChoices().stamp) StampWatermark(grab, view.HeightShowing(area.height));
     view.ShowGrab(grab, size);
 }
 

@@ -5,7 +5,7 @@
 
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
-#include "capture/grab_options.h"
+#include "capture/grab_choices.h"
 #include "numbers/numbers.h"
 #include "runtime/display_scale.h"
 
@@ -29,7 +29,7 @@ GrabSize SizeInTwips(const ScreenArea& area) {
 }
 
 void GrabWindowIntoView(ImageView& view, display::HWND window, bool borderChecked) {
-    const ScreenArea area = WindowArea(window, CurrentGrabOptions().windowFrames);
+    const ScreenArea area = WindowArea(window, CurrentGrabChoices().windowFrames);
     GrabIntoView(view, area, SizeInTwips(area), borderChecked);
 }
 

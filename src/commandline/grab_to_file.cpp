@@ -133,7 +133,7 @@ int GrabToFile(const CommandLine& commandLine, std::string& error) {
             return kStatusFailed;
         }
     }
-    SetGrabChoices({commandLine.includePointer, false});
+    CurrentGrabChoices().includePointer = commandLine.includePointer;
 
     if (commandLine.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(commandLine.delaySeconds));

@@ -20,9 +20,6 @@ namespace tarnvel {
 
 namespace {
 
-// Items that run nothing by design.
-void NoAction(MainWindow&) {}
-
 constexpr char kCouldNotClose[] = "Tarnvel could not close.";
 constexpr char kCouldNotSave[] = "The picture could not be saved.";
 constexpr char kCouldNotOpenFrame[] = "The grab frame could not be opened.";
@@ -91,8 +88,8 @@ std::vector<CommandBinding> CommandTable(MainWindow& window) {
          [](MainWindow& form) { ToggleIncludePointer(form); }},
         {window.hideTarnvelItem.OnClick, kCouldNotChangeSetting, [](MainWindow& form) { ToggleHideTarnvel(form); }},
         {window.windowFramesItem.OnClick, kCouldNotChangeSetting,
-         [](MainWindow& form) { form.grabChoices_.ToggleWindowFrames(); }},
-        {window.stampGrabsItem.OnClick, kCouldNotChangeSetting, [](MainWindow& form) { form.grabChoices_.ToggleStamp(); }},
+         [](MainWindow& form) { form.frameAndStampChoices_.ToggleWindowFrames(); }},
+        {window.stampGrabsItem.OnClick, kCouldNotChangeSetting, [](MainWindow& form) { form.frameAndStampChoices_.ToggleStamp(); }},
         // ---- Image ----
         {window.resetItem.OnClick, kCouldNotReset, [](MainWindow& form) { ResetView(form.View()); }},
         {window.showBorderItem.OnClick, kCouldNotToggleBorder,

@@ -40,8 +40,9 @@ void CheckDelay(MainWindow& window, int seconds) {
 }
 
 void HandChoicesToGrabs(const MainWindow& window) {
-    SetGrabChoices({window.includePointerItem.Checked() && window.includePointerItem.Enabled(),
-                    window.hideTarnvelItem.Checked()});
+    GrabChoices& choices = CurrentGrabChoices();
+    choices.includePointer = window.includePointerItem.Checked() && window.includePointerItem.Enabled();
+    choices.hideOwnWindows = window.hideTarnvelItem.Checked();
 }
 
 std::string OnOff(bool on) { return on ? "1" : "0"; }

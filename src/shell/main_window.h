@@ -14,7 +14,7 @@
 #include "ole/picture.h"
 #include "runtime/runtime.h"
 #include "shell/command_table.h"
-#include "shell/grab_choices.h"
+#include "shell/frame_and_stamp_choices.h"
 #include "view/image_view.h"
 #include "view/view_mouse.h"
 
@@ -42,7 +42,7 @@ public:
     void KeepPlacementBetweenRuns();
     // The Grab menu's Window Frames and Stamp Grabs are as the user left them,
     // and kept again at each change; without this call both are on.
-    void KeepGrabChoicesBetweenRuns() { grabChoices_.KeepBetweenRuns(); }
+    void KeepGrabChoicesBetweenRuns() { frameAndStampChoices_.KeepBetweenRuns(); }
 
     // ---- capture methods ----
     ole::PictureRef CaptureScreen();
@@ -176,7 +176,7 @@ private:
     ViewMouse viewMouse_{*this, view_, TipsPanel{tipsPanel, tipsText}};
     GrabFrameHost grabFrameHost_{GrabFrameTarget{*this, view_, GrabFrameOpen,
                                                  [this](std::function<void()> grab) { AfterChosenDelay(std::move(grab)); }}};
-    GrabChoices grabChoices_{windowFramesItem, stampGrabsItem};
+    FrameAndStampChoices frameAndStampChoices_{windowFramesItem, stampGrabsItem};
     GrabFrameHook grabFrame_{[this] { grabFrameHost_.ShowGrabFrame(); }, [this] { grabFrameHost_.UnloadGrabFrame(); }};
 };
 

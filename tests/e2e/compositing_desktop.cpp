@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "desktop_session.h"
-#include "private_xvfb.h"
+#include "support/xvfb_server.h"
 #include "user_session_desktop.h"
 #include "window_manager.h"
 
@@ -17,9 +17,6 @@ namespace e2etest {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kFirstDisplay = 240;
-constexpr int kLastDisplay = 249;
 
 // fluxbox's defaults but for its toolbar (its clock changes the screen every
 // minute) and its wallpaper (the root keeps the test's picture).
@@ -70,14 +67,12 @@ CompositingDesktop::CompositingDesktop(const CompositingChoice& choice, int32_t 
                                        const std::string& scratchFolder) {
     if (const char* display = std::getenv("DISPLAY")) previousDisplay_ = display;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::optional<PrivateXvfb> started =
-        StartPrivateXvfb(kFirstDisplay, kLastDisplay, {"-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-    if (!started) {
-        failure_ = "no free display from :" + std::to_string(kFirstDisplay) + " to :" + std::to_string(kLastDisplay);
+    server_ = std::make_unique<testsupport::XvfbServer>(std::vector<std::string>{"-screen", "0", screen, "-nolisten", "tcp"});
+    if (!server_->Running()) {
+        failure_ = "no private Xvfb of " + screen + " could be started: " + server_->Failure();
         return;
     }
-    server_ = std::move(started->server);
-    setenv("DISPLAY", started->display.c_str(), 1);
+    setenv("DISPLAY", server_->Name().c_str(), 1);
     const fs::path home = fs::path(scratchFolder) / (choice.name + "-home");
     std::error_code error;
     fs::create_directories(home / "config", error);

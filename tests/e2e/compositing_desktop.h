@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "outside_programs.h"
+#include "support/xvfb_server.h"
 
 namespace e2etest {
 
@@ -39,7 +40,7 @@ private:
     bool StartWindowManager(const CompositingChoice& choice, const std::string& home);
 
     std::optional<std::string> previousDisplay_;
-    std::unique_ptr<BackgroundProgram> server_;
+    std::unique_ptr<testsupport::XvfbServer> server_;
     std::unique_ptr<BackgroundProgram> bus_;
     std::unique_ptr<BackgroundProgram> windowManager_;
     std::unique_ptr<BackgroundProgram> compositor_;

@@ -1,8 +1,8 @@
-#include "shell/grab_choices.h"
+#include "shell/frame_and_stamp_choices.h"
 
 #include <string>
 
-#include "capture/grab_options.h"
+#include "capture/grab_choices.h"
 #include "runtime/settings.h"
 
 namespace tarnvel {
@@ -20,36 +20,36 @@ void KeepChoice(const char* key, bool on) { runtime::SaveSetting(kSettingsApp, k
 
 }  // namespace
 
-GrabChoices::GrabChoices(runtime::MenuItem& windowFramesItem, runtime::MenuItem& stampGrabsItem)
+FrameAndStampChoices::FrameAndStampChoices(runtime::MenuItem& windowFramesItem, runtime::MenuItem& stampGrabsItem)
     : windowFramesItem_(windowFramesItem), stampGrabsItem_(stampGrabsItem) {
     windowFramesItem_.SetChecked(true);
     stampGrabsItem_.SetChecked(true);
     Apply();
 }
 
-void GrabChoices::KeepBetweenRuns() {
+void FrameAndStampChoices::KeepBetweenRuns() {
     kept_ = true;
     windowFramesItem_.SetChecked(KeptChoice(kWindowFramesKey));
     stampGrabsItem_.SetChecked(KeptChoice(kStampKey));
     Apply();
 }
 
-void GrabChoices::ToggleWindowFrames() {
+void FrameAndStampChoices::ToggleWindowFrames() {
     windowFramesItem_.SetChecked(!windowFramesItem_.Checked());
     if (kept_) KeepChoice(kWindowFramesKey, windowFramesItem_.Checked());
     Apply();
 }
 
-void GrabChoices::ToggleStamp() {
+void FrameAndStampChoices::ToggleStamp() {
     stampGrabsItem_.SetChecked(!stampGrabsItem_.Checked());
     if (kept_) KeepChoice(kStampKey, stampGrabsItem_.Checked());
     Apply();
 }
 
-void GrabChoices::Apply() {
-    GrabOptions& options = CurrentGrabOptions();
-    options.windowFrames = windowFramesItem_.Checked();
-    options.stamp = stampGrabsItem_.Checked();
+void FrameAndStampChoices::Apply() {
+    GrabChoices& choices = CurrentGrabChoices();
+    choices.windowFrames = windowFramesItem_.Checked();
+    choices.stamp = stampGrabsItem_.Checked();
 }
 
 }  // namespace tarnvel

@@ -6,10 +6,10 @@
 
 namespace tarnvel {
 
-class GrabChoices {
+class FrameAndStampChoices {
 public:
     // Both items checked, and the grabs follow them.
-    GrabChoices(runtime::MenuItem& windowFramesItem, runtime::MenuItem& stampGrabsItem);
+    FrameAndStampChoices(runtime::MenuItem& windowFramesItem, runtime::MenuItem& stampGrabsItem);
 
     // The items as the user left them last time; from now on each change is kept.
     void KeepBetweenRuns();
