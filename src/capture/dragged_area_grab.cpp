@@ -10,6 +10,11 @@
 
 namespace tarnvel {
 
+const char kNoDraggedAreaTip[] =
+    "This desktop does not let Tarnvel follow the pointer over other windows; use Select Area or Whole Screen.";
+
+bool AreaCanBeDragged() { return display::CanChooseScreenArea(); }
+
 std::optional<ScreenArea> DragScreenArea() {
     display::RECT chosen;
     switch (display::ChooseScreenArea(&chosen)) {

@@ -9,6 +9,11 @@
 
 namespace tarnvel {
 
+// Whether this desktop lets Tarnvel follow a drag over the screen; the reason
+// shown where it does not.
+bool AreaCanBeDragged();
+extern const char kNoDraggedAreaTip[];
+
 // The area the user dragged, device pixels; none when they gave up. Raises
 // platform::RuntimeError when this desktop does not let Tarnvel do it.
 std::optional<ScreenArea> DragScreenArea();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "capture/dragged_area_grab.h"
 #include "capture/product_address.h"
 #include "capture/window_grab.h"
 #include "shell/main_window.h"
@@ -209,6 +210,8 @@ void SetMenuDesignStates(MainWindow& form) {
         item->SetEnabled(WindowGrabsPossible());
         if (!WindowGrabsPossible()) item->SetToolTipText(kNoWindowGrabsTip);
     }
+    form.dragAreaItem.SetEnabled(AreaCanBeDragged());
+    if (!AreaCanBeDragged()) form.dragAreaItem.SetToolTipText(kNoDraggedAreaTip);
     form.showBorderItem.SetChecked(true);
 }
 

@@ -100,17 +100,18 @@ TEST_F(LayoutTest, TheMenuBarReadsFileGrabImageEditHelp) {
     EXPECT_EQ(bar, (std::vector<std::string>{"File", "Grab", "Image", "Edit", "Help"}));
 }
 
-// Greyed out: the window grabs and Include Pointer, as the test desktop finds
-// no windows and gives no picture of the pointer; everything else can be
-// chosen. At the start the border is shown, no delay is chosen, window grabs
-// take the frame and grabs are stamped: those four are ticked.
+// Greyed out: the window grabs, Drag Area and Include Pointer, as the test
+// desktop finds no windows, follows no pointer over the screen and gives no
+// picture of the pointer; everything else can be chosen. At the start the
+// border is shown, no delay is chosen, window grabs take the frame and grabs
+// are stamped: those four are ticked.
 TEST_F(LayoutTest, OnlyTheItemsThatCannotWorkAreGreyedAndTheStartingChoicesAreTicked) {
     std::set<std::string> greyed, ticked;
     for (runtime::MenuItem* item : AllItems(*form)) {
         if (!item->Enabled()) greyed.insert(Shown(item->Caption()));
         if (item->Checked()) ticked.insert(Shown(item->Caption()));
     }
-    EXPECT_EQ(greyed, (std::set<std::string>{"Active Window", "Pick Window", "Include Pointer"}));
+    EXPECT_EQ(greyed, (std::set<std::string>{"Active Window", "Pick Window", "Drag Area", "Include Pointer"}));
     EXPECT_EQ(ticked, (std::set<std::string>{"ShowImageBorder", "None", "Window Frames", "Stamp Grabs"}));
 }
 
@@ -157,6 +158,14 @@ TEST_F(LayoutTest, WindowGrabsGreyedForADesktopThatHidesItsWindowsSayWhy) {
         EXPECT_NE(item->ToolTipText().find("does not let Tarnvel find its windows"), std::string::npos) << item->Name();
     }
     EXPECT_EQ(form->wholeScreenItem.ToolTipText(), "");
+}
+
+TEST_F(LayoutTest, DragAreaGreyedForADesktopThatKeepsThePointerSaysWhy) {
+    EXPECT_FALSE(form->dragAreaItem.Enabled());
+    EXPECT_NE(form->dragAreaItem.ToolTipText().find("does not let Tarnvel follow the pointer"), std::string::npos);
+    testsupport::ChooseMenu(form->dragAreaItem);
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_FALSE(form->pictureView.Visible());
 }
 
 TEST_F(LayoutTest, AboutTwiceStaysAtItsSizeAndOkHidesIt) {

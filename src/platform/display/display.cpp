@@ -259,6 +259,11 @@ bool GetCursorImage(CURSORIMAGE* image) {
     return backend && image && backend->CursorImage(*image);
 }
 
+bool CanChooseScreenArea() {
+    DisplayBackend* backend = Backend();
+    return backend && backend->CanChooseArea();
+}
+
 bool CanGetCursorImage() {
     DisplayBackend* backend = Backend();
     return backend && backend->CanGiveCursorImage();

@@ -130,6 +130,7 @@ public:
     virtual bool CanGiveCursorImage() { return false; }
     // The pointer becomes a cross; a press, drag and release marks a rectangle
     // of the screen, shown by an outline that lies outside it. Blocks until then.
+    virtual bool CanChooseArea() { return false; }
     virtual AreaChoice ChooseArea(RECT& out) {
         (void)out;
         return AreaChoice::Unavailable;
@@ -268,6 +269,8 @@ bool SetWindowDisplayAffinity(HWND window, uint32_t affinity);
 bool GetCursorImage(CURSORIMAGE* image);
 // Whether GetCursorImage can work on this desktop at all.
 bool CanGetCursorImage();
+// Whether ChooseScreenArea can work on this desktop at all.
+bool CanChooseScreenArea();
 // An area the user drags on the screen, in device pixels; see DisplayBackend::ChooseArea.
 AreaChoice ChooseScreenArea(RECT* area);
 // Window grabs: whether the display can find windows, the active window (with

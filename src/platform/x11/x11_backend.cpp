@@ -373,6 +373,8 @@ bool X11Backend::CursorImage(display::CURSORIMAGE& out) {
 }
 
 // XWayland sees the pointer only over X windows: the desktop must do the choosing there.
+bool X11Backend::CanChooseArea() { return !session_->screenSource; }
+
 display::AreaChoice X11Backend::ChooseArea(display::RECT& out) {
     if (session_->screenSource) return display::AreaChoice::Unavailable;
     // The watch of the menu the choice came from listens beneath the choice's own

@@ -48,6 +48,7 @@ public:
     bool SetWindowDisplayAffinity(display::HWND window, uint32_t affinity) override;
     bool CursorImage(display::CURSORIMAGE& out) override;
     bool CanGiveCursorImage() override;
+    bool CanChooseArea() override;
     display::AreaChoice ChooseArea(display::RECT& out) override;
     bool FindsWindows() override;
     display::HWND ActiveWindow(bool skipOwn) override;
