@@ -116,13 +116,11 @@ void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
 bool ProgramOnPath(const std::string& name) { return !testsupport::FindProgram(name).empty(); }
 
 std::string ActiveWindow() {
-    // The first id: xfwm4 keeps a second word there ("0x800006, 0x0").
     std::istringstream words(RunProgram({"xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW"}).output);
-    std::string word;
-    while (words >> word) {
-        if (word.rfind("0x", 0) == 0) return std::to_string(std::stoul(word, nullptr, 16));
-    }
-    return {};
+    std::string word, last;
+    while (words >> word) last = word;
+    if (last.rfind("0x", 0) != 0) return {};
+    return std::to_string(std::stoul(last, nullptr, 16));
 }
 
 std::string FocusedWindow() {

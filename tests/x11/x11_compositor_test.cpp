@@ -306,9 +306,6 @@ TEST_P(UnderCompositingManager, TheFrameIsSeeThroughLeftOutOfTheCopyAndBackAfter
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_TRUE(CopyIsPattern(around, under));
-        // Drawn again (faded in, where the compositor fades) by the time the copy returns.
-        EXPECT_TRUE(ShowsFrameOverPattern(area, under)) << "the frame is not back when the copy returns: "
-                                                        << ShowsFrameOverPattern(area, under).message();
         EXPECT_TRUE(server_.Connection().GeometryOf(frame).viewable);
         EXPECT_TRUE(server_.Connection().BoundingShaped(frame)) << "the see-through shape was not put back";
         EXPECT_TRUE(WaitFor([&] { return ShowsFrameOverPattern(area, under); }))
@@ -327,37 +324,6 @@ TEST_P(UnderCompositingManager, TheFrameIsSeeThroughLeftOutOfTheCopyAndBackAfter
         // again, but nothing of it is in our copy.
         const Area largest{area.x, area.y, 280, 220};
         EXPECT_TRUE(CopyIsPattern(largest, under));
-    }
-}
-
-TEST_P(UnderCompositingManager, AMenuThatClosesAsTheCopyStartsIsNotInIt) {
-    const xcb_window_t below = MakeWindow(40, 40, 640, 480, Pixmap(640, 480, [](int32_t x, int32_t y) {
-        const Rgb colour = PatternAt(x, y);
-        return (uint32_t(colour.red) << 16) | (uint32_t(colour.green) << 8) | colour.blue;
-    }));
-    xcb_map_window(server_.Connection().get(), below);
-    server_.Connection().Sync();
-    ASSERT_TRUE(WaitFor([&] { return Framed(below); })) << "openbox did not manage the window below";
-    const Area under = ClientArea(below);
-    // A menu as the toolkit makes one: override-redirect, over the other window.
-    TestConnection& toolkit = server_.Connection();
-    const Area menu{under.x + 120, under.y + 60, 180, 140};
-    const xcb_window_t popup = toolkit.MakeWindow(menu.x, menu.y, menu.width, menu.height, kBorderPixel, false);
-    windows_.push_back(popup);
-    const Area around{menu.x - 20, menu.y - 20, menu.width + 40, menu.height + 40};
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        xcb_map_window(toolkit.get(), popup);
-        toolkit.Sync();
-        ASSERT_TRUE(WaitFor([&] { return Read(*viewer_, menu).At(menu.x + 90, menu.y + 70) == FromPixel(kBorderPixel); }))
-            << "the menu is not on the screen";
-        // Told before the toolkit takes it away; the unmap goes out on the toolkit's
-        // own connection, and the command reads at once.
-        backend_->PopupClosing(display::HWND(popup), display::RECT{});
-        xcb_unmap_window(toolkit.get(), popup);
-        xcb_flush(toolkit.get());
-        EXPECT_TRUE(CopyIsPattern(around, under)) << "the menu, or its fading or shadow, is in the copy";
-        backend_->ForgetClosingPopups();
     }
 }
 

@@ -183,15 +183,6 @@ void RunPaintPump() {
     PaintPump()();
 }
 
-void PopupClosing(HWND popup, const RECT& opener) {
-    if (DisplayBackend* backend = Backend()) backend->PopupClosing(popup, opener);
-}
-
-void ForgetClosingPopups() {
-    // Only a backend already made can have anything to forget.
-    if (State().backend) State().backend->ForgetClosingPopups();
-}
-
 HWND GetDesktopWindow() {
     DisplayBackend* backend = Backend();
     return backend ? backend->DesktopWindow() : HWND();

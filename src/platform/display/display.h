@@ -158,12 +158,6 @@ public:
         picked = HWND();
         return WindowPick::Unsupported;
     }
-    // See PopupClosing and ForgetClosingPopups below.
-    virtual void PopupClosing(HWND popup, const RECT& opener) {
-        (void)popup;
-        (void)opener;
-    }
-    virtual void ForgetClosingPopups() {}
     // Where a rectangle of window coordinates lies in the desktop window's
     // device pixels: the same rectangle unless the screen is read at another
     // density than the windows are placed at (a scaled Wayland desktop).
@@ -225,15 +219,6 @@ void ResetDisplayBackend();
 // the backend calls it before and, while it waits, during a desktop copy.
 void SetPaintPump(std::function<void()> pump);
 void RunPaintPump();
-
-// One of the program's pop-up windows (a menu) is about to close, and with it
-// the highlight of what opened it (opener, in screen pixels; empty for none):
-// until ForgetClosingPopups, a screen read first waits until the popup is off
-// the screen and what it covered and the opener have been painted again. The
-// runtime tells it before the toolkit takes the menu away, and forgets it once
-// the command chosen from the menu has run.
-void PopupClosing(HWND popup, const RECT& opener);
-void ForgetClosingPopups();
 
 // What the user is told when the desktop does not let us read the screen.
 extern const char kScreenRefusedMessage[];

@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "runtime/detail/menu_close_watch.h"
 #include "runtime/detail/menu_impl.h"
 #include "runtime/detail/qt_support.h"
 
@@ -35,7 +34,6 @@ QMenu& MenuImpl::Submenu() {
         submenu_ = new QMenu(qobject_cast<QWidget*>(action_->parent()));
         submenu_->setTitle(ToQString(caption));
         action_->setMenu(submenu_.data());
-        WatchMenuClosing(*submenu_, *action_);
     }
     return *submenu_;
 }

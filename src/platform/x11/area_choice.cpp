@@ -195,9 +195,6 @@ private:
             // Button, motion and key events share their layout.
             const auto& input = reinterpret_cast<const xcb_button_press_event_t&>(event);
             events_.push_back({type, input.detail, input.root_x, input.root_y});
-        } else if (previous_) {
-            // Whoever listened before (the watch of a menu that just closed) still hears the rest.
-            previous_(event);
         }
     }
 

@@ -24,11 +24,7 @@
 // window's (openbox copies both onto its frame, in its own time). So we change
 // only our own window and wait until the frame has followed, asking the server
 // each time, both before the read and after the restore; only a frame that has
-// not followed within a bound is changed by us. A window manager that gives
-// its frame an opacity of its own instead (fluxbox: its alpha setting, while
-// the window asks for none) never copies ours: there the frame's opacity is
-// ours to change at once, and to put back at once, or the frame would stay
-// invisible for the bound twice over and then fade in. Changing the frame ourselves
+// not followed within a bound is changed by us. Changing the frame ourselves
 // while the window manager still copies onto it would leave the last word to
 // whoever comes last, and returning before the frame is back would let the
 // program's next change (a resize) overtake the restore.
@@ -41,7 +37,6 @@
 
 #include "display/display.h"
 #include "x11/held_shapes.h"
-#include "x11/redraw_watch.h"
 #include "x11/repaint_watch.h"
 #include "x11/session.h"
 #include "x11/uncovered_area.h"
@@ -58,6 +53,15 @@ constexpr auto kCompositedRepaintLimit = std::chrono::milliseconds(1000);
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 constexpr auto kFollowLimit = std::chrono::milliseconds(500);
 
+Rectangle Union(const Rectangle& a, const Rectangle& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int32_t right = std::max(a.x + a.width, b.x + b.width);
+    const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
 // One of our windows taken out of the picture, with the window manager's frame round it.
 struct HiddenWindow {
     HiddenWindow(const Connection& connection, xcb_window_t window, xcb_window_t frame, bool composited)
@@ -65,10 +69,7 @@ struct HiddenWindow {
         if (composited) opacity.emplace(connection, window);
         if (frame != XCB_WINDOW_NONE) {
             frameShape.emplace(connection, frame);
-            if (composited) {
-                frameOpacity.emplace(connection, frame);
-                frameCopiesOpacity = frameOpacity->Saved() == opacity->Saved();
-            }
+            if (composited) frameOpacity.emplace(connection, frame);
         }
     }
     SavedBoundingShape shape;
@@ -76,7 +77,6 @@ struct HiddenWindow {
     xcb_window_t frame;
     std::optional<SavedBoundingShape> frameShape;
     std::optional<SavedOpacity> frameOpacity;
-    bool frameCopiesOpacity = true;  // the window manager keeps the frame's opacity the window's
 };
 
 bool FrameHidden(const Connection& connection, const HiddenWindow& hidden) {
@@ -133,7 +133,6 @@ public:
         for (const HiddenWindow& window : windows) {
             window.shape.Empty();
             if (window.opacity) window.opacity->MakeInvisible();
-            if (window.frameOpacity && !window.frameCopiesOpacity) window.frameOpacity->MakeInvisible();
         }
         connection_.Sync();
         FollowFrames(connection_, windows, FrameHidden, [](const HiddenWindow& window) {
@@ -149,7 +148,6 @@ public:
         for (const HiddenWindow& window : windows) {
             window.shape.Restore();
             if (window.opacity) window.opacity->Restore();
-            if (window.frameOpacity && !window.frameCopiesOpacity) window.frameOpacity->Restore();
         }
         connection_.Sync();
         // Back in place before we return, for every client that looks next.
@@ -167,11 +165,6 @@ private:
 }  // namespace
 
 bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& read) {
-    // The menu the command was chosen from leaves the screen first.
-    if (closingPopups) {
-        const std::unique_ptr<ClosingPopups> popups = std::move(closingPopups);
-        popups->WaitUntilGone(paintPump);
-    }
     Settle();
     // Our layered windows over the request.
     std::vector<std::pair<xcb_window_t, xcb_window_t>> toHide;  // window, frame (none: it is its own)
@@ -235,12 +228,7 @@ bool Session::ReadScreen(const Rectangle& request, const std::function<bool()>& 
         }
         ok = read();
     }
-    // Under a compositing manager the frame is back only once it has drawn it
-    // again (it may fade it in): the command ends with the frame on the screen.
-    std::optional<RedrawWatch> redraw;
-    if (composited) redraw.emplace(connection, outers);
     hidden.Restore();
-    if (redraw) redraw->WaitUntilDrawn(kCompositedRepaintLimit);
     return ok;
 }
 

@@ -16,15 +16,6 @@ Rectangle Intersect(const Rectangle& a, const Rectangle& b) {
             static_cast<int32_t>(bottom - top)};
 }
 
-Rectangle Union(const Rectangle& a, const Rectangle& b) {
-    if (a.Empty()) return b;
-    if (b.Empty()) return a;
-    const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const int32_t right = std::max(a.x + a.width, b.x + b.width);
-    const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
 ScreenReader::ScreenReader(const Connection& connection, PixelLayout layout, bool useSharedMemory)
     : connection_(connection), layout_(layout) {
     if (useSharedMemory) {

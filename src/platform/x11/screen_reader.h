@@ -19,8 +19,6 @@ struct Rectangle {
     bool Empty() const { return width <= 0 || height <= 0; }
 };
 Rectangle Intersect(const Rectangle& a, const Rectangle& b);
-// The smallest rectangle holding both; an empty one adds nothing.
-Rectangle Union(const Rectangle& a, const Rectangle& b);
 
 class ScreenReader {
 public:

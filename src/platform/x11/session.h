@@ -12,7 +12,6 @@
 
 #include "display/display.h"
 #include "gdi/gdi.h"
-#include "x11/closing_popups.h"
 #include "x11/connection.h"
 #include "x11/screen_reader.h"
 
@@ -45,8 +44,6 @@ struct Session {
     std::map<xcb_window_t, WindowRecord> windows;
     bool hasShape = false;
     bool hasCursorImage = false;
-    // Menus closing while the command chosen from them runs (null: none); the next read waits for them.
-    std::unique_ptr<ClosingPopups> closingPopups;
 
     // Lets our own windows finish painting and the server catch up.
     void Settle() {

@@ -11,7 +11,6 @@
 #include "x11/placement_follower.h"
 #include "x11/session.h"
 #include "x11/stacking_guard.h"
-#include "x11/window_opacity.h"
 #include "x11/window_shape.h"
 #include "x11/window_lookup.h"
 #include "x11/window_pick.h"
@@ -377,26 +376,7 @@ bool X11Backend::CanChooseArea() { return !session_->screenSource; }
 
 display::AreaChoice X11Backend::ChooseArea(display::RECT& out) {
     if (session_->screenSource) return display::AreaChoice::Unavailable;
-    // The watch of the menu the choice came from listens beneath the choice's own
-    // listener, so it ends after it, not when the pump runs the toolkit's call to
-    // forget it; the read after the choice still waits for the menu.
-    std::unique_ptr<ClosingPopups> popups = std::move(session_->closingPopups);
-    const display::AreaChoice choice = x11::ChooseArea(session_->connection, session_->paintPump, out);
-    if (!session_->closingPopups) session_->closingPopups = std::move(popups);
-    return choice;
+    return x11::ChooseArea(session_->connection, session_->paintPump, out);
 }
-
-void X11Backend::PopupClosing(display::HWND popup, const display::RECT& opener) {
-    // The compositor that reads a Wayland desktop drops an unmapped window at once (compositor_exclusion.cpp).
-    if (!popup || session_->screenSource) return;
-    if (!session_->closingPopups) {
-        session_->closingPopups =
-            std::make_unique<ClosingPopups>(session_->connection, CompositorRunning(session_->connection));
-    }
-    session_->closingPopups->Add(popup.value,
-                                 {opener.left, opener.top, opener.right - opener.left, opener.bottom - opener.top});
-}
-
-void X11Backend::ForgetClosingPopups() { session_->closingPopups.reset(); }
 
 }  // namespace x11

@@ -54,8 +54,6 @@ public:
     display::HWND ActiveWindow(bool skipOwn) override;
     bool WindowGrabRect(display::HWND window, bool withFrame, display::RECT& out) override;
     display::WindowPick PickWindow(display::HWND& picked) override;
-    void PopupClosing(display::HWND popup, const display::RECT& opener) override;
-    void ForgetClosingPopups() override;
     bool LogicalToPhysicalRect(display::RECT& rect) override;
 
     bool UsesSharedMemory() const;
