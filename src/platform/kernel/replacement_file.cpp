@@ -6,6 +6,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,8 +103,15 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
 constexpr std::size_t kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 volatile sig_atomic_t caughtSignal = 0;
+volatile sig_atomic_t holdingThread = 0;
 
-void RememberSignal(int signal) { caughtSignal = signal; }
+// Another thread may run this only after the holding thread has checked for a
+// noted signal; sent on to the holding thread, the signal then acts as soon as
+// that thread lets signals through again, so none is lost however late.
+void RememberSignal(int signal) {
+    caughtSignal = signal;
+    if (const pid_t holder = holdingThread) syscall(SYS_tgkill, getpid(), holder, signal);
+}
 
 // While alive, every signal that can wait (all but SIGKILL and SIGSTOP) waits:
 // this thread holds them all, and an ending signal that goes to another
@@ -118,6 +126,7 @@ public:
         sigfillset(&all);
         held_ = pthread_sigmask(SIG_BLOCK, &all, &previousMask_) == 0;
         caughtSignal = 0;
+        holdingThread = static_cast<sig_atomic_t>(gettid());
         struct sigaction note {};
         note.sa_handler = RememberSignal;
         sigfillset(&note.sa_mask);
