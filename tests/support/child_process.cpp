@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/child_end.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,10 +29,8 @@ std::string FindProgram(const std::string& name) {
 void StopChild(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    for (int look = 0; look < 200; ++look) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);  // polls the child's end: SIGTERM gives no notice a test could wait on
-    }
+    int status = 0;
+    if (WaitForChildEnd(pid, 2000, status) != 0) return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
