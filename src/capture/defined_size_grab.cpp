@@ -3,7 +3,6 @@
 #include <exception>
 #include <string>
 
-#include "capture/dragged_area_grab.h"
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
 #include "numbers/runtime_error.h"

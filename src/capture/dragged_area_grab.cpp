@@ -5,8 +5,6 @@
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
 #include "display/display.h"
-#include "numbers/numbers.h"
-#include "runtime/display_scale.h"
 
 namespace tarnvel {
 
@@ -30,12 +28,6 @@ std::optional<ScreenArea> DragScreenArea() {
     throw platform::RuntimeError::Telling(platform::RuntimeError::PermissionDenied().Number(),
                                           "An area cannot be dragged on this desktop.")
         .WithCause("The desktop does not let a program follow the pointer over other windows.");
-}
-
-GrabSize ShownSizeOf(const ScreenArea& area) {
-    const double twipsPerPixel = runtime::CurrentDisplayScale().TwipsPerPixel();
-    return {platform::ToInt32(static_cast<float>(area.width * twipsPerPixel)),
-            platform::ToInt32(static_cast<float>(area.height * twipsPerPixel))};
 }
 
 void GrabDraggedArea(ImageView& view, bool borderChecked) {

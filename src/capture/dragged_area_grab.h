@@ -23,7 +23,4 @@ std::optional<ScreenArea> DragScreenArea();
 // borderChecked: ShowImageBorder is checked, and pictureView gets its border.
 void GrabDraggedArea(ImageView& view, bool borderChecked);
 
-// The size the view shows a grab of that many device pixels at, twips.
-GrabSize ShownSizeOf(const ScreenArea& area);
-
 }  // namespace tarnvel

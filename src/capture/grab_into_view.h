@@ -13,4 +13,7 @@ namespace tarnvel {
 // picture it had.
 void GrabIntoView(ImageView& view, const ScreenArea& area, GrabSize size, bool giveBorder);
 
+// The size the view shows a grab of that many device pixels at, twips.
+GrabSize ShownSizeOf(const ScreenArea& area);
+
 }  // namespace tarnvel

@@ -6,8 +6,6 @@
 #include "capture/grab_failure.h"
 #include "capture/grab_into_view.h"
 #include "capture/grab_choices.h"
-#include "numbers/numbers.h"
-#include "runtime/display_scale.h"
 
 namespace tarnvel {
 namespace {
@@ -22,15 +20,9 @@ platform::RuntimeError WindowNotGrabbed(const std::string& cause) {
 
 platform::RuntimeError WindowsNotFound() { return WindowNotGrabbed(kNoWindowGrabsTip); }
 
-GrabSize SizeInTwips(const ScreenArea& area) {
-    const double twipsPerPixel = runtime::CurrentDisplayScale().TwipsPerPixel();
-    return {platform::ToInt32(static_cast<float>(area.width * twipsPerPixel)),
-            platform::ToInt32(static_cast<float>(area.height * twipsPerPixel))};
-}
-
 void GrabWindowIntoView(ImageView& view, display::HWND window, bool borderChecked) {
     const ScreenArea area = WindowArea(window, CurrentGrabChoices().windowFrames);
-    GrabIntoView(view, area, SizeInTwips(area), borderChecked);
+    GrabIntoView(view, area, ShownSizeOf(area), borderChecked);
 }
 
 }  // namespace
